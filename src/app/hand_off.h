@@ -1,0 +1,55 @@
+#pragma once
+// The hand-off of a later copy's argument text to the running copy: the payload that is sent,
+// what the receiver accepts, and the order in which received texts are carried out.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The marker property and the mutex by which copies of the program find one another.
+inline constexpr char kInstanceMarker[] = "TovrinKitsFindWindowString_APPLICATION";
+inline constexpr char kInstanceMutex[] = "TovrinKitsFindWindowString_APPLICATION_MUTEX";
+
+// Milliseconds a later copy waits for the running copy to take the hand-off.
+inline constexpr unsigned kHandOffTimeoutMs = 5000;
+// How long a later copy looks for the marked window of a copy that is still starting.
+inline constexpr unsigned kFindWindowPatienceMs = 5000;
+// No command line is longer than this: a larger payload is not a command line and is ignored.
+inline constexpr uint32_t kMaxPayloadBytes = 64 * 1024;
+
+// The bytes sent for an argument text in the code page: the text itself, no terminator; one
+// zero byte for an empty text.
+[[nodiscard]] std::string HandOffPayload(std::string_view codePageText);
+
+// Whether a later copy sends its text (true) or only brings the running window forward.
+[[nodiscard]] bool ShouldSendHandOff(bool runningWindowVisible, std::string_view argumentText);
+
+// Whether the receiver reads a payload of `cbData` bytes (a signed 32-bit count on the wire).
+[[nodiscard]] bool AcceptPayloadSize(int32_t cbData);
+
+// Carries out command texts one at a time, in the order they arrive. Texts that arrive before
+// start-up processing has finished, or while another text is being carried out (a message box
+// lets messages through), wait their turn instead of running inside the other one.
+class CommandQueue {
+public:
+    using Runner = std::function<void(const std::string&)>;
+    explicit CommandQueue(Runner run) : run_(std::move(run)) {}
+
+    // Runs the program's own argument text, then whatever arrived meanwhile.
+    void RunStartup(const std::string& ownText);
+    // A handed-over text: run now, or queued behind what is running.
+    void Receive(std::string text);
+
+    [[nodiscard]] bool Busy() const { return busy_ || !started_; }
+
+private:
+    void Drain();
+
+    Runner run_;
+    std::deque<std::string> waiting_;
+    bool started_ = false;
+    bool busy_ = false;
+};

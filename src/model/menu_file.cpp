@@ -1,0 +1,190 @@
+#include "model/menu_file.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+namespace {
+
+// --- writing -------------------------------------------------------------------------------
+
+enum class Context { Attribute, Content };
+
+class Escaper {
+public:
+    explicit Escaper(const CodePage& cp) : cp_(cp) {}
+
+    void Append(std::string& out, std::string_view text, Context context) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const char32_t c = utf8::Next(text, pos);
+            switch (c) {
+                case '&': out += "&amp;"; continue;
+                case '<': out += "&lt;"; continue;
+                case '>': out += "&gt;"; continue;
+                case '"':
+                    out += context == Context::Attribute ? "&quot;" : "\"";
+                    continue;
+                // Written as references so that the reader's line-end and attribute white
+                // space normalisation cannot change them.
+                case '\t': out += "&#9;"; continue;
+                case '\n': out += "&#10;"; continue;
+                case '\r': out += "&#13;"; continue;
+                default: break;
+            }
+            if (!IsXmlChar(c)) continue;  // XML cannot carry it at all, not even as a reference
+            if (c < 0x80 || Representable(c)) {
+                utf8::Append(out, c);
+            } else {
+                AppendReference(out, c);
+            }
+        }
+    }
+
+private:
+    static bool IsXmlChar(char32_t c) {
+        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+    }
+
+    bool Representable(char32_t c) {
+        auto [slot, inserted] = known_.try_emplace(c, false);
+        if (inserted) {
+            std::string one;
+            utf8::Append(one, c);
+            slot->second = cp_.Encode(one).has_value();
+        }
+        return slot->second;
+    }
+
+    static void AppendReference(std::string& out, char32_t c) {
+        char digits[16];
+        auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(c), 16).ptr;
+        out += "&#x";
+        for (char* p = digits; p != end; ++p) out += static_cast<char>(*p >= 'a' ? *p - 'a' + 'A' : *p);
+        out += ';';
+    }
+
+    const CodePage& cp_;
+    std::unordered_map<char32_t, bool> known_;
+};
+
+void AppendNumber(std::string& out, int32_t value) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+std::optional<int32_t> ToInt32(const char* text) {
+    std::string_view view(text);
+    while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) view.remove_prefix(1);
+    while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) view.remove_suffix(1);
+    if (!view.empty() && view.front() == '+') view.remove_prefix(1);
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (view.empty() || error != std::errc() || end != view.data() + view.size()) return std::nullopt;
+    return value;
+}
+
+// All character data of the element and its descendants, in document order.
+void AppendText(const pugi::xml_node& node, std::string& out) {
+    for (auto child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            AppendText(child, out);
+        }
+    }
+}
+
+// The entry an element describes, or nothing when the element lacks what an entry needs: a
+// numeric id, a key that is not the root's, a numeric type when one is given.
+MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items) {
+    const auto id = element.attribute("id");
+    const auto key = element.attribute("key");
+    const auto type = element.attribute("FileType");
+    if (!id || !key) return nullptr;
+    const auto idValue = ToInt32(id.value());
+    const std::string_view keyValue = key.value();
+    if (!idValue || keyValue.empty() || keyValue == "M0") return nullptr;
+    std::optional<int32_t> typeValue = 0;
+    if (type) typeValue = ToInt32(type.value());
+    if (!typeValue) return nullptr;
+
+    // The entry's id and key come from the file; when the collection can form no new id (it
+    // holds the largest one), the entry is made directly instead of losing the rest of the file.
+    MenuItemPtr entry = items.NewMenu();
+    if (!entry) entry = std::make_shared<clsMenuItem>();
+    entry->Menu_ID = *idValue;
+    entry->Menu_Key = keyValue;
+    entry->Parant_Menu = element.attribute("parent").value();
+    entry->Image = element.attribute("image").value();
+    entry->FilePath = element.attribute("FilePath").value();
+    entry->FileType = *typeValue;
+    AppendText(element, entry->Caption);
+    return entry;
+}
+
+}  // namespace
+
+std::string FormatMenuText(const std::vector<MenuItemPtr>& entries, const CodePage& cp) {
+    if (entries.empty()) return "<menus/>";
+    Escaper escape(cp);
+    std::string out = "<menus>";
+    for (const auto& entry : entries) {
+        if (!entry) continue;
+        out += "<Menu id=\"";
+        AppendNumber(out, entry->Menu_ID);
+        out += "\" key=\"";
+        escape.Append(out, entry->Menu_Key, Context::Attribute);
+        out += "\" parent=\"";
+        escape.Append(out, entry->Parant_Menu, Context::Attribute);
+        out += "\" image=\"";
+        escape.Append(out, entry->Image, Context::Attribute);
+        out += "\" FilePath=\"";
+        escape.Append(out, entry->FilePath, Context::Attribute);
+        out += "\" FileType=\"";
+        AppendNumber(out, entry->FileType);
+        if (entry->Caption.empty()) {
+            out += "\"/>";
+        } else {
+            out += "\">";
+            escape.Append(out, entry->Caption, Context::Content);
+            out += "</Menu>";
+        }
+    }
+    out += "</menus>";
+    return out;
+}
+
+MenuTextReport ParseMenuText(std::string_view text, clsMenuItems& items) {
+    MenuTextReport report;
+    pugi::xml_document document;
+    // A caption of only white space is the element's single child and is kept; white space
+    // between elements makes no nodes.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+    const auto parsed = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!parsed) return report;  // pugixml keeps a partial tree after an error: use none of it
+    report.wellFormed = true;
+
+    pugi::xml_node root = document.find_child([](const pugi::xml_node& n) { return n.type() == pugi::node_element; });
+    if (!root) return report;
+    for (auto child : root.children()) {
+        if (child.type() != pugi::node_element) continue;
+        auto entry = ReadEntry(child, items);
+        if (entry && items.AddMenu(entry)) {
+            ++report.added;
+        } else {
+            ++report.skipped;
+        }
+    }
+    return report;
+}
+
+MenuTextReport ParseMenuText(std::string_view text) {
+    return ParseMenuText(text, *gMenuItems);
+}
