@@ -13,10 +13,19 @@ bool AcceptPayloadSize(int32_t cbData) {
     return cbData > 0 && static_cast<uint32_t>(cbData) <= kMaxPayloadBytes;
 }
 
+// Commands run on a continue-on-error basis: one that fails is dropped and the next one runs.
+void CommandQueue::RunOne(const std::string& text) {
+    try {
+        run_(text);
+    } catch (...) {
+        return;
+    }
+}
+
 void CommandQueue::RunStartup(const std::string& ownText) {
     busy_ = true;
     started_ = true;
-    run_(ownText);
+    RunOne(ownText);
     Drain();
 }
 
@@ -32,7 +41,7 @@ void CommandQueue::Drain() {
     while (!waiting_.empty()) {
         std::string next = std::move(waiting_.front());
         waiting_.pop_front();
-        run_(next);
+        RunOne(next);
     }
     busy_ = false;
 }

@@ -47,6 +47,7 @@ public:
 
 private:
     void Drain();
+    void RunOne(const std::string& text);
 
     Runner run_;
     std::deque<std::string> waiting_;

@@ -1,0 +1,62 @@
+#include "app/program.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "app/argument_text.h"
+#include "app/hand_off.h"
+#include "app/instance.h"
+#include "editor/main_window.h"
+#include "win/text.h"
+
+namespace {
+
+std::wstring ModulePathW() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string ModulePathA() {
+    char path[MAX_PATH * 2] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length < sizeof path ? length : 0);
+}
+
+// A later copy: find the running copy's window and give it this copy's argument text, in the
+// code page bytes of the command line, or only bring the window forward.
+int HandOver() {
+    HWND running = instance::WaitForRunningWindow(kFindWindowPatienceMs);
+    if (!running) return 0;
+    const std::string text = ArgumentText(GetCommandLineA(), ModulePathA());
+    if (ShouldSendHandOff(IsWindowVisible(running) != FALSE, text)) {
+        instance::SendHandOff(running, HandOffPayload(text));
+    } else {
+        instance::RestoreRunningWindow(running);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Main(HINSTANCE module) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = 8;
+    controls.dwICC = ICC_BAR_CLASSES;
+    InitCommonControlsEx(&controls);
+
+    if (!instance::IsFirstInstance(kInstanceMutex)) return HandOver();
+
+    const std::wstring modulePath = ModulePathW();
+    const std::string ownText = ArgumentText(win::Narrow(GetCommandLineW()), win::Narrow(modulePath));
+    MainWindow window(module, ownText);
+    if (!window.Create()) return 1;
+    return window.Run();
+}

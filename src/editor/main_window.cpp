@@ -1,0 +1,130 @@
+#include "editor/main_window.h"
+
+#include <cmath>
+
+#include "app/instance.h"
+#include "win/text.h"
+
+namespace {
+
+// Twips to pixels at the fixed 15 twips per pixel, halves to even.
+int TwipsToPixels(int twips) {
+    return static_cast<int>(std::nearbyint(twips / 15.0));
+}
+
+// The window as designed, in twips.
+constexpr int kDesignLeft = 60, kDesignTop = 750, kDesignWidth = 5295, kDesignHeight = 4335;
+
+void PumpPendingMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
+    : module_(module),
+      ownText_(std::move(ownArgumentText)),
+      commands_([this](const std::string& text) { ParseCommand(text); }) {}
+
+MainWindow::~MainWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool MainWindow::Create() {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = &MainWindow::Procedure;
+    windowClass.hInstance = module_;
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kMainWindowClass;
+    if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+
+    CreateWindowExW(0, kMainWindowClass, win::Widen(kDesignCaption).c_str(), WS_OVERLAPPEDWINDOW,
+                    TwipsToPixels(kDesignLeft), TwipsToPixels(kDesignTop), TwipsToPixels(kDesignWidth),
+                    TwipsToPixels(kDesignHeight), nullptr, nullptr, module_, this);
+    if (!hwnd_) return false;
+    Load();
+    ShowWindow(hwnd_, SW_SHOW);
+    return true;
+}
+
+int MainWindow::Run() {
+    MSG message;
+    int result;
+    while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return result < 0 ? 1 : static_cast<int>(message.wParam);
+}
+
+// The load step: from here on later copies find this window, and what they hand over waits
+// until this copy's own command line has been carried out.
+void MainWindow::Load() {
+    instance::MarkInstanceWindow(hwnd_);
+    PumpPendingMessages();
+    commands_.RunStartup(ownText_);
+}
+
+void MainWindow::ReceiveHandOff(const COPYDATASTRUCT* data) {
+    if (!data) return;
+    // cbData is a signed count on the wire; nothing larger than a command line is read.
+    const auto size = static_cast<int32_t>(data->cbData);
+    if (!AcceptPayloadSize(size) || !data->lpData) return;
+    std::string bytes(static_cast<const char*>(data->lpData), static_cast<std::size_t>(size));
+    commands_.Receive(codePage_.Decode(bytes));
+}
+
+void MainWindow::ParseCommand(const std::string& text) {
+    programTitle_ = kProgramTitle;
+    SetWindowTextW(hwnd_, win::Widen(programTitle_).c_str());
+    if (text == "/m") {
+        ShowWindow(hwnd_, SW_SHOWNORMAL);
+        SetForegroundWindow(hwnd_);
+    }
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COPYDATA:
+            ReceiveHandOff(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    try {
+        return self->OnMessage(message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through the system's message dispatch; the message counts as handled.
+        return 0;
+    }
+}

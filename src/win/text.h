@@ -1,0 +1,12 @@
+#pragma once
+// UTF-8 inside the program, UTF-16 at the Win32 call.
+
+#include <string>
+#include <string_view>
+
+namespace win {
+
+[[nodiscard]] std::wstring Widen(std::string_view utf8);
+[[nodiscard]] std::string Narrow(std::wstring_view utf16);
+
+}  // namespace win

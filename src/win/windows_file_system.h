@@ -1,0 +1,16 @@
+#pragma once
+// The real file system, through the wide Win32 calls.
+
+#include "model/file_system.h"
+
+namespace win {
+
+class WindowsFileSystem final : public FileSystem {
+public:
+    [[nodiscard]] bool IsFile(std::string_view path) const override;
+    [[nodiscard]] bool IsFolder(std::string_view path) const override;
+    [[nodiscard]] std::optional<std::string> ReadBytes(std::string_view path) const override;
+    [[nodiscard]] std::optional<std::string> ReplaceWhole(std::string_view path, std::string_view bytes) override;
+};
+
+}  // namespace win

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Wine test harness: a 32-bit prefix of its own inside the build tree, its own Xvfb display,
+# a running wineserver and a keep-alive process, so that each test exe starts in a fraction of a
+# second. `start` brings everything up, `stop` takes down everything that `start` started.
+#
+# usage: harness.sh start|stop|env HARNESS_DIR [KEEPALIVE_EXE]
+set -euo pipefail
+
+command=$1
+dir=$2
+keepalive=${3:-}
+
+template="$dir/template"
+prefix="$dir/prefix"
+
+wine_env() {
+    export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=-all
+    # A fixed locale, so that the system's ANSI code page is Windows-1252 on every machine.
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ -f "$dir/display" ]; then export DISPLAY; DISPLAY=$(cat "$dir/display"); fi
+}
+
+start_xvfb() {
+    if [ -n "${TK_TEST_DISPLAY:-}" ]; then
+        echo "$TK_TEST_DISPLAY" >"$dir/display"
+        return
+    fi
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/xvfb.pid"
+    echo ":$n" >"$dir/display"
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$n" ] && return
+        sleep 0.05
+    done
+    echo "harness: Xvfb :$n did not come up" >&2
+    exit 1
+}
+
+# Booted once, then copied for every run: a copy takes about a second, a boot about ten.
+make_template() {
+    [ -f "$template/.booted" ] && return
+    rm -rf "$template"
+    mkdir -p "$template"
+    (
+        export WINEPREFIX="$template" WINEARCH=win32 WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+        export WINEDLLOVERRIDES="mscoree,mshtml="
+        wineboot -i >/dev/null 2>&1
+        # Visible windows without a window manager close in 0.1 s instead of 2 s.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        # A fresh prefix knows no .exe class, so every exe would get the document icon.
+        wine reg add 'HKCR\.exe' /ve /d exefile /f >/dev/null 2>&1
+        wineserver -w
+    )
+    touch "$template/.booted"
+}
+
+case "$command" in
+start)
+    mkdir -p "$dir"
+    "$0" stop "$dir" || true
+    start_xvfb
+    make_template
+    rm -rf "$prefix"
+    cp -a "$template" "$prefix"
+    wine_env
+    # Everything started here writes to /dev/null in a session of its own: ctest waits for
+    # whoever holds its output pipe.
+    setsid wineserver -p </dev/null >/dev/null 2>&1 &
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    if [ -n "$keepalive" ]; then
+        setsid wine "$keepalive" </dev/null >/dev/null 2>&1 &
+    fi
+    echo "harness: prefix $prefix, display $DISPLAY"
+    ;;
+stop)
+    if [ -d "$prefix" ]; then
+        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    fi
+    if [ -f "$dir/xvfb.pid" ]; then
+        kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+        rm -f "$dir/xvfb.pid"
+    fi
+    rm -f "$dir/display"
+    ;;
+env)
+    wine_env
+    env | grep -E '^(WINE|DISPLAY|LANG|LC_ALL)'
+    ;;
+*)
+    echo "usage: $0 start|stop|env HARNESS_DIR [KEEPALIVE_EXE]" >&2
+    exit 2
+    ;;
+esac
