@@ -20,7 +20,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libpugixml-dev libgtest-dev libgmock-dev googletest
-    wine wine32:i386 xvfb xdotool x11-utils imagemagick
+    wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick
     nsis dpkg-dev
 )
 
