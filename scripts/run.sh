@@ -26,6 +26,10 @@ if [ ! -f "$WINEPREFIX/.tovrinkits-ready" ]; then
     touch "$WINEPREFIX/.tovrinkits-ready"
 fi
 
+# Wine's own TrueType fonts (Tahoma, and Marlett for the caption buttons) are not registered by
+# Debian's build; a prefix finds them in its Fonts folder.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+
 if [ -n "${DISPLAY:-}" ]; then
     exec wine "$program" "$@"
 fi

@@ -54,6 +54,9 @@ make_template() {
         wine reg add 'HKCR\.exe' /ve /d exefile /f >/dev/null 2>&1
         wineserver -w
     )
+    # Debian's Wine does not register its own TrueType fonts (Tahoma, Marlett for the caption
+    # buttons); a prefix finds them in its Fonts folder.
+    cp -n /usr/share/wine/fonts/*.ttf "$template/drive_c/windows/Fonts/" 2>/dev/null || true
     touch "$template/.booted"
 }
 
