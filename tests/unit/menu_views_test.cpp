@@ -1,0 +1,338 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "editor/menu_views.h"
+#include "tray/launcher_menu.h"
+#include "unit/fakes.h"
+#include "unit/picture_fakes.h"
+#include "unit/popup_menu_helpers.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::vector<std::string> kFixedKeys = {"additem", "sep1", "edititem", "removeitem", "sep2", "new",
+                                             "open",    "sep3", "save",     "saveas",     "sep4", "show",
+                                             "settings", "sep5", "closemenu", "exit"};
+
+std::vector<std::string> With(std::vector<std::string> keys, std::initializer_list<const char*> more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+struct Views : ::testing::Test {
+    FakeFileSystem fs;
+    FakePictureMaker maker;
+    EntryPictureResolver resolver{fs, maker};
+    TreeModel tree;
+    std::shared_ptr<ImageList> images = std::make_shared<ImageList>();
+    DocumentState document;
+    MenuViews views{tree, images, document};
+
+    void SetUp() override {
+        CreateMenuItems();
+        views.SetPictureResolver(&resolver);
+        views.BuildViews();
+    }
+
+    MenuItemPtr Store(int id, const std::string& parent, const std::string& path = {}, const std::string& picture = {}) {
+        auto entry = std::make_shared<clsMenuItem>();
+        entry->Menu_ID = id;
+        entry->Menu_Key = "M" + std::to_string(id);
+        entry->Parant_Menu = parent;
+        entry->Caption = "Entry " + std::to_string(id);
+        entry->FilePath = path.empty() ? "C:\\target" + std::to_string(id) : path;
+        entry->Image = picture;
+        EXPECT_TRUE(gMenuItems->AddMenu(entry));
+        return entry;
+    }
+
+    PopupMenu& Menu() { return *views.LauncherMenu(); }
+    const PopupMenuItem& Item(const std::string& key) { return *Menu().Item(Menu().IndexForKey(key)); }
+    std::string Text(const std::string& key) { return tree.Node(tree.Find(key)).text; }
+    std::string ParentKey(const std::string& key) {
+        const NodeId parent = tree.Node(tree.Find(key)).parent;
+        return parent == kNoNode ? "" : tree.Node(parent).key;
+    }
+    std::vector<std::string> TreePositions() {
+        std::vector<std::string> keys;
+        for (int p = 1; p <= tree.Count(); ++p) keys.push_back(tree.Node(tree.At(p)).key);
+        return keys;
+    }
+    std::vector<std::string> VisibleNodes() {
+        std::vector<std::string> keys;
+        for (NodeId node : tree.InCreationOrder())
+            if (tree.IsVisible(node)) keys.push_back(tree.Node(node).key);
+        return keys;
+    }
+    // The key of the image that an item's picture number points at, "" for none.
+    std::string PictureKey(const std::string& itemKey) {
+        const int picture = Item(itemKey).picture;
+        if (picture < 0) return "";
+        return images->Get(images->At(picture + 1)).key;
+    }
+    // Every entry's item shows the image stored under the entry's own key.
+    void ExpectEveryItemShowsItsOwnImage() {
+        for (const std::string& key : gMenuItems->Ids()) EXPECT_EQ(PictureKey(key), key) << key;
+    }
+};
+
+}  // namespace
+
+TEST_F(Views, AnEmptyMenuHasTheRootAndTheFixedItemsOnly) {
+    EXPECT_THAT(TreePositions(), ElementsAre("M0"));
+    const TreeNode& root = tree.Node(tree.At(1));
+    EXPECT_EQ(root.text, "Main Menus");
+    EXPECT_EQ(root.image, "mainmenu");
+    EXPECT_TRUE(root.expanded);
+    EXPECT_TRUE(tree.ImageListAttached());
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(kFixedKeys));
+    EXPECT_THAT(VisibleCaptions(Menu()), ::testing::Contains("E&xit"));
+    std::vector<std::string> imageKeys;
+    for (ImageId id : images->InOrder()) imageKeys.push_back(images->Get(id).key);
+    EXPECT_THAT(imageKeys, ElementsAre("mainmenu", "new", "open", "save", "newmenu", "editmenu", "removemenu", "tools"));
+    EXPECT_EQ(images->PicturePixels(7), FakePictureMaker::Flat(FakePictureMaker::FixedColour("tools")));
+    EXPECT_FALSE(document.IsDirty);
+}
+
+TEST_F(Views, TheFirstEntryBringsTheSeparatorAndOnlyTheFirst) {
+    views.AddMenu(Store(1, "M0"));
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1"})));
+    views.AddMenu(Store(2, "M0"));
+    views.AddMenu(Store(3, "M1"));
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1", "M2"})));
+    EXPECT_THAT(Keys(Menu(), Menu().IndexForKey("M1")), ElementsAre("M3"));
+
+    EXPECT_THAT(TreePositions(), ElementsAre("M0", "M1", "M2", "M3"));
+    EXPECT_EQ(ParentKey("M3"), "M1");
+    EXPECT_EQ(tree.Node(tree.Find("M3")).image, "M3");
+    EXPECT_EQ(tree.Selected(), tree.Find("M3"));
+    EXPECT_TRUE(tree.IsVisible(tree.Find("M3")));
+    EXPECT_EQ(Item("M1").picture, 8);  // the first image after the eight fixed ones
+    ExpectEveryItemShowsItsOwnImage();
+    EXPECT_TRUE(document.IsDirty);
+}
+
+TEST_F(Views, ANestedMenuIsBuiltInCollectionOrderAndOpensCollapsed) {
+    Store(1, "M0");
+    Store(2, "M1");
+    Store(3, "M2");
+    Store(4, "M0");
+    Store(5, "M1");
+    views.BuildViews();
+
+    EXPECT_THAT(TreePositions(), ElementsAre("M0", "M1", "M2", "M3", "M4", "M5"));
+    EXPECT_EQ(ParentKey("M3"), "M2");
+    EXPECT_EQ(ParentKey("M5"), "M1");
+    EXPECT_THAT(VisibleNodes(), ElementsAre("M0", "M1", "M4"));
+    // Collapsing the root's branch during the collapse moved the selection up to the root.
+    EXPECT_EQ(tree.Selected(), tree.Find("M0"));
+
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1", "M4"})));
+    EXPECT_THAT(Keys(Menu(), Menu().IndexForKey("M1")), ElementsAre("M2", "M5"));
+    EXPECT_THAT(Keys(Menu(), Menu().IndexForKey("M2")), ElementsAre("M3"));
+    ExpectEveryItemShowsItsOwnImage();
+}
+
+TEST_F(Views, AnEntryWithoutItsParentStandsUnderTheRootAndKeepsItsParent) {
+    Store(2, "M3");  // its parent comes after it
+    Store(3, "M0");
+    Store(4, "M99");  // its parent is not in the menu at all
+    Store(5, "M4");
+    views.BuildViews();
+
+    EXPECT_THAT(TreePositions(), ElementsAre("M0", "M2", "M3", "M4", "M5"));
+    EXPECT_EQ(ParentKey("M2"), "M0");
+    EXPECT_EQ(ParentKey("M4"), "M0");
+    EXPECT_EQ(ParentKey("M5"), "M4");
+    EXPECT_EQ(gMenuItems->MenuItem("M2")->Parant_Menu, "M3");
+    EXPECT_EQ(gMenuItems->MenuItem("M4")->Parant_Menu, "M99");
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M2", "M3", "M4"})));
+}
+
+// The edit that moves an image from the middle of the list to its end.
+TEST_F(Views, EditingMovesTheImageToTheEndAndRenumbersEveryItem) {
+    Store(1, "M0");
+    Store(2, "M0");
+    Store(3, "M2");
+    Store(4, "M0");
+    views.BuildViews();
+    maker.shellIcons = {"C:\\target1", "C:\\target2", "C:\\target3", "C:\\target4"};
+    EXPECT_EQ(images->Position("M2"), 10);
+
+    const MenuItemPtr edited = gMenuItems->MenuItem("M2");
+    edited->Caption = "Renamed";
+    edited->Image = "C:\\pic.gif";
+    fs.files["C:\\pic.gif"] = "GIF89a";
+    maker.decodable = {"C:\\pic.gif"};
+    document.IsDirty = false;
+    views.EditMenu(edited);
+
+    EXPECT_EQ(images->Position("M2"), images->Count());
+    EXPECT_EQ(images->Position("M3"), 10);
+    ExpectEveryItemShowsItsOwnImage();
+    for (const std::string& key : gMenuItems->Ids()) {
+        const MenuItemPtr entry = gMenuItems->MenuItem(key);
+        const Pixels expected = entry->Image.empty()
+                                    ? FakePictureMaker::Flat(FakePictureMaker::ShellColour(entry->FilePath))
+                                    : FakePictureMaker::Flat(FakePictureMaker::PictureColour(entry->Image));
+        EXPECT_EQ(images->PicturePixels(Item(key).picture), expected) << key;
+    }
+    EXPECT_EQ(Text("M2"), "Renamed");
+    EXPECT_EQ(Item("M2").caption, "Renamed");
+    EXPECT_EQ(tree.Node(tree.Find("M2")).image, "M2");
+    EXPECT_TRUE(document.IsDirty);
+}
+
+TEST_F(Views, AnEditOfAnEntryWithoutANodeStillReplacesItsImage) {
+    const MenuItemPtr entry = Store(7, "M0");
+    views.EditMenu(entry);
+    EXPECT_TRUE(views.ImageExists("M7"));
+    EXPECT_EQ(tree.Count(), 1);
+    EXPECT_TRUE(document.IsDirty);
+    views.EditMenu(nullptr);
+}
+
+// What the removal of a branch does to the views: images go, positions close up, and the
+// rebuilt launcher menu gives every remaining item its new picture number.
+TEST_F(Views, AfterARemovalTheRebuiltMenuShowsTheRightPictures) {
+    for (int id = 1; id <= 5; ++id) Store(id, id == 3 ? "M2" : "M0");
+    views.BuildViews();
+    for (const char* key : {"M3", "M2"}) {
+        EXPECT_TRUE(views.ImageExists(key));
+        images->Remove(key);
+        gMenuItems->RemoveMenu(key);
+    }
+    ASSERT_TRUE(tree.RemoveAt(3));  // M2 with M3
+    views.RefreshMenu(true);
+
+    EXPECT_THAT(TreePositions(), ElementsAre("M0", "M1", "M4", "M5"));
+    EXPECT_EQ(images->Position("M4"), 10);
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1", "M4", "M5"})));
+    ExpectEveryItemShowsItsOwnImage();
+}
+
+TEST_F(Views, SyncMenuIconsLeavesAnItemWithoutImageWithoutPicture) {
+    Store(1, "M0");
+    Store(2, "M0");
+    views.BuildViews();
+    images->Remove("M1");
+    views.SyncMenuIcons();
+    EXPECT_EQ(Item("M1").picture, -1);
+    EXPECT_EQ(PictureKey("M2"), "M2");
+}
+
+TEST_F(Views, RefreshMenuFollowsTheCollectionsOrder) {
+    Store(1, "M0");
+    Store(2, "M0");
+    Store(3, "M1");
+    views.BuildViews();
+    const MenuItemPtr first = gMenuItems->MenuItem("M1");
+    gMenuItems->UpdateMenu(first);  // moves to the end of the order, as a drag does
+    views.RefreshMenu(true);
+    // M3 now comes before its parent: it stands at the top level, before M1.
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M2", "M3", "M1"})));
+    ExpectEveryItemShowsItsOwnImage();
+}
+
+TEST_F(Views, ImageExistsOnlyForAStoredKey) {
+    EXPECT_FALSE(views.ImageExists(""));
+    EXPECT_TRUE(views.ImageExists("mainmenu"));
+    EXPECT_FALSE(views.ImageExists("M1"));
+    EXPECT_FALSE(views.ImageExists("MAINMENU"));
+}
+
+TEST_F(Views, AddTargetIconKeepsAnImageAlreadyUnderTheKey) {
+    views.AddTargetIcon("C:\\first", "M9");
+    views.AddTargetIcon("C:\\second", "M9");
+    EXPECT_EQ(images->Get(images->Find("M9")).source.target, "C:\\first");
+}
+
+// A key reused after a removal that left its image behind shows the new entry's own picture.
+TEST_F(Views, AStaleImageUnderANewEntrysKeyIsReplaced) {
+    views.AddTargetIcon("C:\\old", "M1");
+    views.AddMenu(Store(1, "M0", "C:\\new"));
+    EXPECT_EQ(images->Get(images->Find("M1")).source.target, "C:\\new");
+    EXPECT_EQ(images->Count(), 9);
+}
+
+TEST_F(Views, AnEntryKeyedLikeTheRootIsLeftOutOfTheViews) {
+    auto rootLike = std::make_shared<clsMenuItem>();
+    rootLike->Menu_Key = "M0";
+    rootLike->Parant_Menu = "M0";
+    rootLike->Caption = "Impostor";
+    gMenuItems->AddMenu(rootLike);
+    Store(1, "M0");
+    views.BuildViews();
+    EXPECT_THAT(TreePositions(), ElementsAre("M0", "M1"));
+    EXPECT_EQ(Text("M0"), "Main Menus");
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1"})));
+    views.RefreshMenu(true);
+    EXPECT_THAT(Keys(Menu()), ElementsAreArray(With(kFixedKeys, {"M0SEP", "M1"})));
+    views.EditMenu(rootLike);
+    EXPECT_EQ(Text("M0"), "Main Menus");
+    EXPECT_FALSE(views.ImageExists("M0"));
+}
+
+TEST_F(Views, AnEntryWithoutKeyGetsANodeWithoutKeyOrImage) {
+    auto keyless = std::make_shared<clsMenuItem>();
+    keyless->Parant_Menu = "M0";
+    keyless->Caption = "No key";
+    views.AddMenu(keyless);
+    ASSERT_EQ(tree.Count(), 2);
+    EXPECT_EQ(tree.Node(tree.At(2)).key, "");
+    EXPECT_EQ(tree.Node(tree.At(2)).image, "");
+    EXPECT_EQ(images->Count(), 8);
+    EXPECT_THAT(VisibleCaptions(Menu()).back(), "No key");
+}
+
+TEST_F(Views, CollapseTreeLeavesOnlyTheTopLevelVisible) {
+    Store(1, "M0");
+    Store(2, "M1");
+    Store(3, "M2");
+    views.BuildViews();
+    tree.Select(tree.Find("M3"));
+    EXPECT_THAT(VisibleNodes(), ElementsAre("M0", "M1", "M2", "M3"));
+    views.CollapseTree();
+    EXPECT_THAT(VisibleNodes(), ElementsAre("M0", "M1"));
+    for (const char* key : {"M1", "M2", "M3"}) EXPECT_FALSE(tree.Node(tree.Find(key)).expanded) << key;
+}
+
+// Building a whole tree reaches the mirror as one batch, so that it can apply the per-node work
+// (expand, scroll into view, select) once.
+TEST_F(Views, BuildTreeIsOneBatch) {
+    struct Recorder : TreeObserver {
+        std::vector<std::string> heard;
+        int depth = 0, outside = 0;
+        void Note(const char* what) {
+            heard.push_back(what);
+            if (depth == 0) ++outside;
+        }
+        void OnBeginUpdate() override { heard.push_back("begin"); ++depth; }
+        void OnEndUpdate() override { heard.push_back("end"); --depth; }
+        void OnCleared() override { Note("cleared"); }
+        void OnAdded(NodeId) override { Note("added"); }
+        void OnRemoved(NodeId, const std::vector<NodeId>&) override { Note("removed"); }
+        void OnTextChanged(NodeId) override { Note("text"); }
+        void OnImageChanged(NodeId) override { Note("image"); }
+        void OnExpandedChanged(NodeId) override { Note("expanded"); }
+        void OnSelectionChanged() override { Note("selected"); }
+        void OnDropHighlightChanged() override { Note("highlight"); }
+        void OnEnsureVisible(NodeId) override { Note("visible"); }
+        void OnImageListAttached(bool) override { Note("attached"); }
+    } recorder;
+    Store(1, "M0");
+    Store(2, "M1");
+    tree.SetObserver(&recorder);
+    views.BuildTree();
+    tree.SetObserver(nullptr);
+    EXPECT_EQ(recorder.heard.front(), "begin");
+    EXPECT_EQ(recorder.heard.back(), "end");
+    EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "begin"), 1);
+    EXPECT_EQ(recorder.outside, 0);
+}
