@@ -27,18 +27,23 @@ inline std::vector<std::string> Keys(const PopupMenu& menu, int parent = 0) {
 }
 
 // Plain pictures: number n is filled with one colour derived from n, so a test can tell which
-// picture an item shows. Numbers in `missing` have no image.
+// picture an item shows, except for the last pixel, which is transparent, and the one before it,
+// half-transparent white. Numbers in `missing` have no image.
 class RecordingPictures : public MenuPictures {
 public:
     std::vector<int> asked;
     std::set<int> missing;
 
+    static constexpr uint32_t kHalfWhite = 0x80808080u;  // premultiplied
     static uint32_t Colour(int number) { return 0xFF000000u | static_cast<uint32_t>(number * 0x010305 + 0x102030); }
 
     std::vector<uint32_t> PicturePixels(int number) override {
         asked.push_back(number);
         if (missing.contains(number)) return {};
-        return std::vector<uint32_t>(kMenuPictureSize * kMenuPictureSize, Colour(number));
+        std::vector<uint32_t> pixels(kMenuPictureSize * kMenuPictureSize, Colour(number));
+        pixels.back() = 0;
+        pixels[pixels.size() - 2] = kHalfWhite;
+        return pixels;
     }
 };
 

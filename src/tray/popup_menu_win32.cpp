@@ -1,0 +1,302 @@
+#include "tray/popup_menu_win32.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+#include <uxtheme.h>
+
+#include "win/errors.h"
+#include "win/text.h"
+
+namespace {
+
+constexpr wchar_t kTrackerClass[] = L"TovrinKitsPopupTracker";
+
+bool HasShownChild(const PopupMenu& model, int index) {
+    for (int child : model.Children(index)) {
+        const PopupMenuItem* item = model.Item(child);
+        if (item && item->visible) return true;
+    }
+    return false;
+}
+
+UINT ItemState(const PopupMenuItem& item) {
+    return (item.enabled ? MFS_ENABLED : MFS_DISABLED) | (item.ticked ? MFS_CHECKED : MFS_UNCHECKED);
+}
+
+// The column of pictures and check marks, laid out so that every caption shows whole beside it.
+// With bitmaps, pictures and check marks share one column; without this style the platform
+// measures the text of a menu that mixes items with and without pictures too narrow. Drawn
+// pictures are given to every item, pictured or not, in a column of their own that also takes a
+// ticked item's check mark: only so does a classic menu make each item wide enough for the
+// column and keep the captions clear of the pictures.
+void LayOutPictureColumn(HMENU menu, MenuPictureStyle style) {
+    MENUINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIM_STYLE;
+    info.dwStyle = style == MenuPictureStyle::Bitmaps ? MNS_CHECKORBMP : MNS_NOCHECK;
+    win::IgnoreFailure(SetMenuInfo(menu, &info));
+}
+
+// A drawn picture stands in a column a little wider than itself, so that it does not touch the caption.
+constexpr int kDrawnPictureGap = 3;
+
+// The platform's check mark, in the menu's current text colour over its background.
+void DrawCheckMark(HDC dc, const RECT& slot) {
+    const int width = GetSystemMetrics(SM_CXMENUCHECK);
+    const int height = GetSystemMetrics(SM_CYMENUCHECK);
+    const win::Unique<HDC, &DeleteDC> source(CreateCompatibleDC(dc));
+    const win::Unique<HBITMAP, &DeleteObject> mask(CreateBitmap(width, height, 1, 1, nullptr));
+    if (!source || !mask) return;
+    const HGDIOBJ previous = SelectObject(source.get(), mask.get());
+    RECT frame{0, 0, width, height};
+    win::IgnoreFailure(DrawFrameControl(source.get(), &frame, DFC_MENU, DFCS_MENUCHECK));
+    const int left = slot.left + (kMenuPictureSize - width) / 2;
+    const int top = slot.top + (slot.bottom - slot.top - height) / 2;
+    win::IgnoreFailure(BitBlt(dc, left, top, width, height, source.get(), 0, 0, SRCCOPY));
+    SelectObject(source.get(), previous);
+}
+
+}  // namespace
+
+MenuPictureStyle MenuPictureStyleOfSystem() {
+    // Wine draws no menu with visual styles, whatever theme is chosen.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return MenuPictureStyle::Drawn;
+    return IsThemeActive() ? MenuPictureStyle::Bitmaps : MenuPictureStyle::Drawn;
+}
+
+// Builds level by level rather than by recursion, so that however deep the entries are nested,
+// the stack does not grow with them.
+Win32Popup::Win32Popup(const PopupMenu& model, MenuPictureStyle style)
+    : style_(style), pictures_(model.Pictures()), menu_(CreatePopupMenu()) {
+    if (!menu_) return;
+    std::vector<std::pair<HMENU, int>> levels{{menu_.get(), 0}};
+    while (!levels.empty()) {
+        const auto [menu, parent] = levels.back();
+        levels.pop_back();
+        LayOutPictureColumn(menu, style_);
+        UINT position = 0;
+        for (int index : model.Children(parent)) {
+            const PopupMenuItem* item = model.Item(index);
+            if (!item || !item->visible) continue;
+            // An item opens a submenu only when something in it is shown; one whose children are
+            // all hidden is a plain item that can be chosen. Shown children also win over the
+            // separator caption, so that no entry becomes unreachable.
+            const bool opens = HasShownChild(model, index);
+            const bool separator = !opens && item->caption == "-";
+            std::wstring text = win::Widen(item->caption);
+
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_DATA;
+            info.dwItemData = static_cast<ULONG_PTR>(index);
+            win::Unique<HMENU, &DestroyMenu> submenu;
+            if (separator) {
+                info.fType = MFT_SEPARATOR;
+            } else {
+                info.fMask |= MIIM_STRING | MIIM_STATE;
+                info.fType = MFT_STRING;
+                info.dwTypeData = text.data();
+                info.fState = ItemState(*item);
+                if (opens) {
+                    submenu.reset(CreatePopupMenu());
+                    if (!submenu) continue;
+                    info.fMask |= MIIM_SUBMENU;
+                    info.hSubMenu = submenu.get();
+                } else {
+                    info.fMask |= MIIM_ID;
+                    info.wID = static_cast<UINT>(indexOfCommand_.size() + 1);
+                }
+            }
+            const int picture = !separator && pictures_ && item->picture >= 0 ? item->picture : -1;
+            const bool drawn = !separator && style_ == MenuPictureStyle::Drawn;
+            if (drawn) {
+                info.fMask |= MIIM_BITMAP;
+                info.hbmpItem = HBMMENU_CALLBACK;
+            }
+            if (!InsertMenuItemW(menu, position, TRUE, &info)) continue;
+            if (!separator && !opens) indexOfCommand_.push_back(index);
+            if (submenu) levels.emplace_back(submenu.release(), index);  // now the parent menu's to destroy
+            if (drawn) drawnItems_[index] = DrawnItem{picture, item->ticked};
+            if (!drawn && picture >= 0) pending_[menu].push_back({position, picture});
+            ++position;
+        }
+    }
+}
+
+int Win32Popup::IndexForCommand(UINT command) const {
+    if (command == 0 || command > indexOfCommand_.size()) return 0;
+    return indexOfCommand_[command - 1];
+}
+
+void Win32Popup::ResolvePictures(HMENU menu) {
+    const auto found = pending_.find(menu);
+    if (found == pending_.end()) return;
+    const std::vector<PendingPicture> pending = std::move(found->second);
+    pending_.erase(found);
+    for (const PendingPicture& item : pending) {
+        HBITMAP bitmap = PictureBitmap(item.picture);
+        if (!bitmap) continue;
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_BITMAP;
+        info.hbmpItem = bitmap;
+        win::IgnoreFailure(SetMenuItemInfoW(menu, item.position, TRUE, &info));
+    }
+}
+
+bool Win32Popup::MeasurePicture(MEASUREITEMSTRUCT& measure) const {
+    if (measure.CtlType != ODT_MENU || !drawnItems_.contains(static_cast<int>(measure.itemData))) return false;
+    measure.itemWidth = kMenuPictureSize + kDrawnPictureGap;
+    measure.itemHeight = kMenuPictureSize;
+    return true;
+}
+
+bool Win32Popup::DrawPicture(const DRAWITEMSTRUCT& draw) {
+    if (draw.CtlType != ODT_MENU) return false;
+    const auto found = drawnItems_.find(static_cast<int>(draw.itemData));
+    if (found == drawnItems_.end()) return false;
+    const RECT slot{draw.rcItem.left, draw.rcItem.top, draw.rcItem.left + kMenuPictureSize, draw.rcItem.bottom};
+    if (found->second.ticked) {
+        DrawCheckMark(draw.hDC, slot);
+        return true;
+    }
+    if (found->second.picture < 0) return true;
+    HBITMAP bitmap = PictureBitmap(found->second.picture);
+    if (!bitmap) return true;
+    const win::Unique<HDC, &DeleteDC> source(CreateCompatibleDC(draw.hDC));
+    if (!source) return true;
+    const HGDIOBJ previous = SelectObject(source.get(), bitmap);
+    // Over whatever the menu painted beneath, the highlight included; a greyed item's picture is faint.
+    const bool greyed = (draw.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(greyed ? 0x60 : 0xFF), AC_SRC_ALPHA};
+    const int top = slot.top + (slot.bottom - slot.top - kMenuPictureSize) / 2;
+    win::IgnoreFailure(GdiAlphaBlend(draw.hDC, slot.left, top, kMenuPictureSize, kMenuPictureSize, source.get(), 0, 0,
+                                     kMenuPictureSize, kMenuPictureSize, blend));
+    SelectObject(source.get(), previous);
+    return true;
+}
+
+// A 32-bit top-down DIB section with premultiplied alpha, the form in which the platform draws a
+// menu picture with its transparency and from which a drawn picture is blended. One bitmap per
+// picture number, shared by the items that show it.
+HBITMAP Win32Popup::PictureBitmap(int picture) {
+    if (const auto known = bitmapOfPicture_.find(picture); known != bitmapOfPicture_.end()) return known->second;
+    HBITMAP& bitmap = bitmapOfPicture_[picture];
+
+    std::vector<uint32_t> pixels;
+    try {
+        pixels = pictures_->PicturePixels(picture);
+    } catch (const std::exception&) {
+        pixels.clear();  // a picture that cannot be had is left out; the menu still opens
+    }
+    if (pixels.size() != static_cast<std::size_t>(kMenuPictureSize) * kMenuPictureSize) return bitmap;
+
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = kMenuPictureSize;
+    format.bmiHeader.biHeight = -kMenuPictureSize;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    win::Unique<HBITMAP, &DeleteObject> made(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!made || !bits) return bitmap;
+    // 0xAARRGGBB held little-endian is the DIB's B, G, R, A byte order.
+    std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+    bitmap = made.get();
+    bitmaps_.push_back(std::move(made));
+    return bitmap;
+}
+
+namespace {
+
+// The window that tracks the popup: the menu's notifications come to it, and it hands the
+// "about to open" one to the popup so that the pictures of that menu are made just in time.
+LRESULT CALLBACK TrackerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* popup = reinterpret_cast<Win32Popup*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!popup) return DefWindowProcW(hwnd, message, wParam, lParam);
+    try {
+        switch (message) {
+        case WM_INITMENUPOPUP:
+            popup->ResolvePictures(reinterpret_cast<HMENU>(wParam));
+            return 0;
+        case WM_MEASUREITEM:
+            if (popup->MeasurePicture(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (popup->DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        default:
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory for a picture: the menu shows without it.
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool RegisterTrackerClass(HINSTANCE module) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = TrackerProcedure;
+    windowClass.hInstance = module;
+    windowClass.lpszClassName = kTrackerClass;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// Hidden and owned by the popup's owner window, so that it stays in that window's group; made for
+// one popup and destroyed with it.
+win::Unique<HWND, &DestroyWindow> CreateTracker(HWND owner, Win32Popup& popup) {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    if (!RegisterTrackerClass(module)) return {};
+    return win::Unique<HWND, &DestroyWindow>(CreateWindowExW(WS_EX_TOOLWINDOW, kTrackerClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                                             IsWindow(owner) ? owner : nullptr, nullptr, module, &popup));
+}
+
+}  // namespace
+
+int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray, MenuPictureStyle style) {
+    // Click's handlers may release this menu object, and so may whatever the window procedures
+    // run while the popup is open: after the popup closes, the object is only touched when it is
+    // still alive, and only to raise Click, as the very last step.
+    const std::weak_ptr<const void> lifetime = menu.Lifetime();
+    int chosen = 0;
+    {
+        Win32Popup popup(menu, style);
+        if (!popup.Handle() || GetMenuItemCount(popup.Handle()) <= 0) return 0;
+        const auto tracker = CreateTracker(owner, popup);
+        if (!tracker) return 0;
+        if (fromTray) win::IgnoreFailure(SetForegroundWindow(tracker.get()));
+        // Not TPM_NONOTIFY: the tracker needs to hear that a menu is about to open, and it is the
+        // only window that hears it. TPM_RETURNCMD keeps the choice from becoming WM_COMMAND.
+        UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON;
+        flags |= GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+        const auto command = static_cast<UINT>(TrackPopupMenuEx(popup.Handle(), flags, screen.x, screen.y, tracker.get(), nullptr));
+        // The tray manners: a message to the program makes the system switch to it properly, so
+        // that the next popup from the tray also closes on a click elsewhere.
+        if (fromTray) win::IgnoreFailure(PostMessageW(IsWindow(owner) ? owner : tracker.get(), WM_NULL, 0, 0));
+        chosen = popup.IndexForCommand(command);
+    }  // the tracker first, then every menu and picture
+    if (chosen != 0 && !lifetime.expired()) menu.RaiseClick(chosen);
+    return chosen;
+}
+
+int ShowAtWindowPoint(PopupMenu& menu, int xTwips, int yTwips) {
+    const auto owner = reinterpret_cast<HWND>(menu.OwnerWindow());
+    POINT point{TwipsToPixels(xTwips), TwipsToPixels(yTwips)};
+    if (IsWindow(owner)) win::IgnoreFailure(ClientToScreen(owner, &point));
+    return TrackLauncherPopup(menu, owner, point, false);
+}
+
+int ShowAtScreenPoint(PopupMenu& menu, int x, int y, bool fromTray) {
+    return TrackLauncherPopup(menu, reinterpret_cast<HWND>(menu.OwnerWindow()), POINT{x, y}, fromTray);
+}
