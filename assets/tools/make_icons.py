@@ -91,6 +91,241 @@ def write_ico(path, draw, sizes):
     Path(path).write_bytes(out + b"".join(images))
 
 
+# --- the 16 x 16 pictures of the editor and the launcher menu ---------------------------------
+# Each picture is a list of layers, back to front; a layer is a test on a point of the 0..1
+# square and a colour (r, g, b), or None to cut a hole. A point takes the colour of the topmost
+# layer that holds it. `--png` also writes enlarged-view sources to /tmp/tk-<name>.png.
+
+
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def rounded(x0, y0, x1, y1, r):
+    return lambda x, y: rounded_rect(x, y, x0, y0, x1, y1, r)
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+def polygon(*points):
+    def inside(x, y):
+        hit = False
+        n = len(points)
+        for i in range(n):
+            (xa, ya), (xb, yb) = points[i], points[(i + 1) % n]
+            if (ya > y) != (yb > y) and x < (xb - xa) * (y - ya) / (yb - ya) + xa:
+                hit = not hit
+        return hit
+    return inside
+
+
+def segment(xa, ya, xb, yb, width):
+    def inside(x, y):
+        dx, dy = xb - xa, yb - ya
+        t = max(0.0, min(1.0, ((x - xa) * dx + (y - ya) * dy) / (dx * dx + dy * dy)))
+        px, py = xa + t * dx, ya + t * dy
+        return (x - px) ** 2 + (y - py) ** 2 <= (width / 2) ** 2
+    return inside
+
+
+def both(a, b):
+    return lambda x, y: a(x, y) and b(x, y)
+
+
+def but_not(a, b):
+    return lambda x, y: a(x, y) and not b(x, y)
+
+
+def scene(*layers):
+    def draw(x, y):
+        for test, colour in reversed(layers):
+            if test(x, y):
+                return colour
+        return None
+    return draw
+
+
+OUTLINE = (70, 80, 100)
+PAPER = (252, 252, 255)
+INK = (120, 130, 150)
+FOLDER_BACK = (214, 160, 40)
+FOLDER_FRONT = (250, 200, 70)
+FOLDER_EDGE = (160, 110, 20)
+
+
+def page(x0=0.16, y0=0.05, x1=0.84, y1=0.95, fold=0.26, lines=True):
+    """A sheet with its top right corner folded over."""
+    outline = polygon((x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1))
+    inner = polygon((x0 + 0.07, y0 + 0.07), (x1 - fold - 0.02, y0 + 0.07), (x1 - 0.07, y0 + fold + 0.02),
+                    (x1 - 0.07, y1 - 0.07), (x0 + 0.07, y1 - 0.07))
+    layers = [(outline, OUTLINE), (inner, PAPER),
+              (polygon((x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)), (200, 205, 220))]
+    if lines:
+        for top in (0.42, 0.58, 0.74):
+            layers.append((rect(x0 + 0.15, top, x1 - 0.17, top + 0.06), INK))
+    return layers
+
+
+def closed_folder():
+    return [
+        (rounded(0.04, 0.14, 0.48, 0.36, 0.06), FOLDER_EDGE),
+        (rounded(0.04, 0.24, 0.96, 0.88, 0.07), FOLDER_EDGE),
+        (rounded(0.10, 0.30, 0.90, 0.82, 0.04), FOLDER_FRONT),
+        (rect(0.10, 0.30, 0.90, 0.38), (255, 225, 130)),
+    ]
+
+
+def open_folder():
+    return [
+        (rounded(0.04, 0.12, 0.44, 0.34, 0.06), FOLDER_EDGE),
+        (rounded(0.04, 0.22, 0.86, 0.88, 0.06), FOLDER_EDGE),
+        (rect(0.10, 0.28, 0.80, 0.82), FOLDER_BACK),
+        (polygon((0.24, 0.42), (0.99, 0.42), (0.84, 0.88), (0.04, 0.88)), FOLDER_EDGE),
+        (polygon((0.28, 0.48), (0.91, 0.48), (0.79, 0.82), (0.12, 0.82)), FOLDER_FRONT),
+    ]
+
+
+def menu_panel():
+    """A small menu: a panel with three rows, the middle one highlighted."""
+    return [
+        (rounded(0.02, 0.06, 0.70, 0.94, 0.06), OUTLINE),
+        (rect(0.08, 0.12, 0.64, 0.88), PAPER),
+        (rect(0.08, 0.40, 0.64, 0.60), (150, 190, 240)),
+        (rect(0.16, 0.20, 0.56, 0.28), INK),
+        (rect(0.16, 0.46, 0.56, 0.54), (40, 70, 130)),
+        (rect(0.16, 0.72, 0.56, 0.80), INK),
+    ]
+
+
+def badge_plus():
+    return [
+        (circle(0.72, 0.72, 0.27), (30, 120, 40)),
+        (circle(0.72, 0.72, 0.22), (70, 180, 70)),
+        (rect(0.58, 0.68, 0.86, 0.76), (255, 255, 255)),
+        (rect(0.68, 0.58, 0.76, 0.86), (255, 255, 255)),
+    ]
+
+
+def badge_cross():
+    return [
+        (circle(0.72, 0.72, 0.27), (150, 20, 20)),
+        (circle(0.72, 0.72, 0.22), (220, 60, 50)),
+        (segment(0.62, 0.62, 0.82, 0.82, 0.09), (255, 255, 255)),
+        (segment(0.82, 0.62, 0.62, 0.82, 0.09), (255, 255, 255)),
+    ]
+
+
+def pencil():
+    shaft = [(0.46, 0.88), (0.86, 0.48), (0.98, 0.60), (0.58, 1.0)]
+    return [
+        (polygon((0.40, 1.0), (0.46, 0.80), (0.62, 0.96)), (60, 50, 40)),
+        (polygon(*shaft), (120, 70, 20)),
+        (polygon((0.50, 0.88), (0.86, 0.52), (0.94, 0.60), (0.58, 0.96)), (245, 180, 40)),
+        (polygon((0.80, 0.54), (0.86, 0.48), (0.98, 0.60), (0.92, 0.66)), (230, 120, 140)),
+    ]
+
+
+def sparkle(cx, cy, r, colour):
+    return [(polygon((cx, cy - r), (cx + r * 0.3, cy - r * 0.3), (cx + r, cy), (cx + r * 0.3, cy + r * 0.3),
+                     (cx, cy + r), (cx - r * 0.3, cy + r * 0.3), (cx - r, cy), (cx - r * 0.3, cy - r * 0.3)), colour)]
+
+
+def floppy():
+    body = rounded(0.06, 0.06, 0.94, 0.94, 0.08)
+    return [
+        (body, (30, 60, 120)),
+        (both(body, rect(0.12, 0.12, 0.88, 0.88)), (60, 110, 190)),
+        (rect(0.24, 0.06, 0.76, 0.40), (225, 230, 240)),
+        (rect(0.56, 0.12, 0.68, 0.34), (60, 110, 190)),
+        (rect(0.20, 0.56, 0.80, 0.94), (250, 250, 252)),
+        (rect(0.28, 0.66, 0.72, 0.70), INK),
+        (rect(0.28, 0.78, 0.72, 0.82), INK),
+    ]
+
+
+def gear():
+    import math
+    teeth = []
+    for i in range(8):
+        a = i * math.pi / 4
+        cx, cy = 0.5 + 0.36 * math.cos(a), 0.5 + 0.36 * math.sin(a)
+        teeth.append(circle(cx, cy, 0.11))
+    any_tooth = lambda x, y: any(t(x, y) for t in teeth)
+    outer = lambda x, y: circle(0.5, 0.5, 0.34)(x, y) or any_tooth(x, y)
+    return [
+        (outer, (70, 80, 95)),
+        (lambda x, y: circle(0.5, 0.5, 0.29)(x, y) or both(any_tooth, circle(0.5, 0.5, 0.42))(x, y), (150, 160, 175)),
+        (circle(0.5, 0.5, 0.20), (95, 105, 120)),
+        (circle(0.5, 0.5, 0.13), None),
+    ]
+
+
+def globe():
+    sphere = circle(0.5, 0.5, 0.44)
+
+    def grid(x, y):
+        dx, dy = x - 0.5, y - 0.5
+        if abs(dy) < 0.035 or abs(dx) < 0.035:
+            return True
+        if abs(abs(dy) - 0.24) < 0.03:  # two parallels
+            return True
+        e = (dx / 0.24) ** 2 + (dy / 0.44) ** 2  # a meridian each side
+        return 0.80 <= e <= 1.10
+
+    def shine(x, y):
+        return (x - 0.36) ** 2 + (y - 0.32) ** 2 <= 0.16 ** 2
+
+    return [
+        (circle(0.5, 0.5, 0.48), (20, 70, 150)),
+        (sphere, (60, 135, 220)),
+        (both(sphere, shine), (110, 175, 240)),
+        (both(sphere, grid), (215, 235, 255)),
+    ]
+
+
+PICTURES = {
+    # the fixed images, in the order of the working image list
+    "mainmenu": launcher,
+    "new": scene(*page(), *sparkle(0.30, 0.26, 0.24, (250, 190, 30))),
+    "open": scene(*open_folder()),
+    "save": scene(*floppy()),
+    "newmenu": scene(*menu_panel(), *badge_plus()),
+    "editmenu": scene(*menu_panel(), *pencil()),
+    "removemenu": scene(*menu_panel(), *badge_cross()),
+    "tools": scene(*gear()),
+    # what an entry shows when it has neither a picture nor a shell icon
+    "globe": scene(*globe()),
+    "folder": scene(*closed_folder()),
+    "document": scene(*page()),
+}
+
+
+def write_png(path, pixels):
+    """A plain RGBA PNG, for looking at the pictures (not used by the build)."""
+    import zlib
+    size = len(pixels)
+    raw = b"".join(b"\0" + bytes(v for (r, g, b, a) in row for v in (r, g, b, a)) for row in pixels)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+                           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 if __name__ == "__main__":
-    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(".")
+    paths = [a for a in sys.argv[1:] if not a.startswith("--")]
+    root = Path(paths[0]) if paths else Path(".")
     write_ico(root / "res" / "TovrinKits.ico", launcher, [16, 32, 48])
+    pictures = root / "res" / "pictures"
+    pictures.mkdir(parents=True, exist_ok=True)
+    for name, draw in PICTURES.items():
+        write_ico(pictures / f"{name}.ico", draw, [16])
+    if "--png" in sys.argv:
+        for name, draw in PICTURES.items():
+            write_png(Path("/tmp") / f"tk-{name}.png", render(draw, 16))

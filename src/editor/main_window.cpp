@@ -1,8 +1,15 @@
 #include "editor/main_window.h"
 
+#include <commctrl.h>
+
 #include <cmath>
 
 #include "app/instance.h"
+#include "editor/image_list_win32.h"
+#include "editor/pictures_win32.h"
+#include "editor/tree_view_win32.h"
+#include "tray/launcher_menu.h"
+#include "tray/popup_menu_win32.h"
 #include "win/text.h"
 
 namespace {
@@ -14,6 +21,19 @@ int TwipsToPixels(int twips) {
 
 // The window as designed, in twips.
 constexpr int kDesignLeft = 60, kDesignTop = 750, kDesignWidth = 5295, kDesignHeight = 4335;
+
+constexpr int kTreeControlId = 100;
+// The toolbar above the tree and the status bar below it take their heights from here.
+constexpr int kToolbarHeight = 0, kStatusBarHeight = 0;
+
+// The window's design font, Tahoma 8.25 points, at the screen's resolution.
+HFONT CreateDesignFont() {
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(825, GetDeviceCaps(screen, LOGPIXELSY), 7200);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+}
 
 void PumpPendingMessages() {
     MSG message;
@@ -39,6 +59,11 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_TREEVIEW_CLASSES;
+    InitCommonControlsEx(&controls);
+
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = &MainWindow::Procedure;
@@ -72,9 +97,45 @@ int MainWindow::Run() {
 // The load step: from here on later copies find this window, and what they hand over waits
 // until this copy's own command line has been carried out.
 void MainWindow::Load() {
+    CreateControls();
+    // The views of the empty document, in their fixed order: the launcher menu is the table of
+    // commands and must be there before the first command is carried out.
+    views_.BuildViews();
+    Layout();
     instance::MarkInstanceWindow(hwnd_);
     PumpPendingMessages();
     commands_.RunStartup(ownText_);
+}
+
+void MainWindow::CreateControls() {
+    pictureMaker_ = std::make_unique<win::WindowsPictureMaker>(module_);
+    pictureResolver_ = std::make_unique<EntryPictureResolver>(fileSystem_, *pictureMaker_);
+    views_.SetPictureResolver(pictureResolver_.get());
+    views_.SetMenuOwner(reinterpret_cast<std::uintptr_t>(hwnd_));
+
+    imageListView_ = std::make_unique<win::ImageListMirror>(*images_, *pictureMaker_);
+    treeView_ = std::make_unique<win::TreeViewMirror>(tree_, *imageListView_, hwnd_, kTreeControlId);
+    treeFont_.reset(CreateDesignFont());
+    if (treeFont_) SendMessageW(treeView_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(treeFont_.get()), FALSE);
+    imageListView_->OnPicturesChanged([this] {
+        if (treeView_) InvalidateRect(treeView_->Handle(), nullptr, FALSE);
+    });
+}
+
+void MainWindow::Layout() {
+    if (!treeView_) return;
+    RECT client;
+    if (!GetClientRect(hwnd_, &client)) return;
+    const int height = client.bottom - kToolbarHeight - kStatusBarHeight;
+    if (client.right <= 0 || height <= 0) return;  // minimised: nothing to lay out
+    MoveWindow(treeView_->Handle(), 0, kToolbarHeight, client.right, height, TRUE);
+}
+
+void MainWindow::PopUpEditMenu(POINT client) {
+    PopupMenu* menu = views_.LauncherMenu();
+    if (!menu) return;
+    ApplyEditMenuMode(*menu, false);
+    ShowAtWindowPoint(*menu, client.x * 15, client.y * 15);
 }
 
 void MainWindow::ReceiveHandOff(const COPYDATASTRUCT* data) {
@@ -100,12 +161,31 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COPYDATA:
             ReceiveHandOff(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
             return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_NOTIFY: {
+            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+            if (!treeView_ || header.hwndFrom != treeView_->Handle()) break;
+            LRESULT result = 0;
+            if (treeView_->HandleNotify(header, result)) return result;
+            if (header.code == NM_RCLICK) {
+                // The editing form of the launcher menu, where the right button was released.
+                POINT pointer;
+                GetCursorPos(&pointer);
+                ScreenToClient(hwnd_, &pointer);
+                PopUpEditMenu(pointer);
+                return TRUE;
+            }
+            break;
+        }
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
         default:
-            return DefWindowProcW(hwnd_, message, wParam, lParam);
+            break;
     }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

@@ -1,0 +1,255 @@
+#include "editor/pictures_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "editor/picture_resources.h"
+#include "win/text.h"
+#include "win/unique.h"
+
+namespace win {
+
+namespace {
+
+struct FixedPicture {
+    std::string_view name;
+    int resource;
+};
+
+constexpr std::array<FixedPicture, 8> kFixedPictures{{
+    {"mainmenu", IDI_PICTURE_MAINMENU},
+    {"new", IDI_PICTURE_NEW},
+    {"open", IDI_PICTURE_OPEN},
+    {"save", IDI_PICTURE_SAVE},
+    {"newmenu", IDI_PICTURE_NEWMENU},
+    {"editmenu", IDI_PICTURE_EDITMENU},
+    {"removemenu", IDI_PICTURE_REMOVEMENU},
+    {"tools", IDI_PICTURE_TOOLS},
+}};
+
+// A 32-bit top-down DIB section selected into a memory DC, filled with one opaque colour.
+class Canvas {
+public:
+    Canvas(int width, int height, std::uint32_t fill) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_.reset(CreateCompatibleDC(nullptr));
+        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
+        if (!dc_ || !bitmap_ || !bits_) {
+            bits_ = nullptr;
+            return;
+        }
+        old_ = SelectObject(dc_.get(), bitmap_.get());
+        std::fill(bits_, bits_ + static_cast<std::size_t>(width) * height, fill);
+    }
+    ~Canvas() {
+        if (old_) SelectObject(dc_.get(), old_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    [[nodiscard]] bool Ready() const { return bits_ != nullptr; }
+    [[nodiscard]] HDC Dc() const { return dc_.get(); }
+    [[nodiscard]] std::uint32_t At(std::size_t i) const { return bits_[i]; }
+
+private:
+    int width_, height_;
+    Unique<HDC, &DeleteDC> dc_;
+    Unique<HBITMAP, &DeleteObject> bitmap_;
+    std::uint32_t* bits_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+// The picture is drawn twice, on black and on white: whatever the system image list holds (icons
+// with an alpha channel or with a mask), the difference gives each pixel's coverage, and the
+// drawing on black is the premultiplied colour. So the icon keeps its transparency instead of
+// being flattened onto one background.
+//
+// One call to the shell, with SHGFI_SYSICONINDEX | SHGFI_SMALLICON: it gives the small system
+// image list and the icon's number in it (the number is the same in the large list, so a second
+// call for that list would add nothing but time).
+bool DrawFileIcon(std::string_view path, Pixels& box) {
+    if (path.empty()) return false;
+    SHFILEINFOW info{};
+    const auto list = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(Widen(path).c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    if (!list) return false;
+
+    int width = kPictureSize, height = kPictureSize;
+    if (!ImageList_GetIconSize(list, &width, &height) || width <= 0 || height <= 0 || width > 256 || height > 256)
+        width = height = kPictureSize;
+    Canvas black(width, height, 0xFF000000u);
+    Canvas white(width, height, 0xFFFFFFFFu);
+    if (!black.Ready() || !white.Ready()) return false;
+    if (!ImageList_Draw(list, info.iIcon, black.Dc(), 0, 0, ILD_TRANSPARENT) ||
+        !ImageList_Draw(list, info.iIcon, white.Dc(), 0, 0, ILD_TRANSPARENT))
+        return false;
+    GdiFlush();
+
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::vector<std::uint32_t> pixels(count);
+    bool drawn = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t b = black.At(i), w = white.At(i);
+        int coverage = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int spread = static_cast<int>((w >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            coverage = std::max(coverage, 255 - std::clamp(spread, 0, 255));
+        }
+        std::uint32_t pixel = static_cast<std::uint32_t>(coverage) << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            pixel |= std::min<std::uint32_t>((b >> shift) & 0xFF, static_cast<std::uint32_t>(coverage)) << shift;
+        pixels[i] = pixel;
+        drawn = drawn || coverage != 0;
+    }
+    if (!drawn) return false;
+    box = width == kPictureSize && height == kPictureSize ? Pixels(pixels.begin(), pixels.end())
+                                                          : FitPicture(pixels.data(), width, height);
+    return true;
+}
+
+// Read straight from the icon's image in the resources: our pictures are 32-bit with alpha, which
+// drawing them through GDI could only lose.
+Pixels LoadIconResourcePixels(HMODULE module, int resourceId) {
+    HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(resourceId), MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */);
+    HGLOBAL groupData = group ? LoadResource(module, group) : nullptr;
+    auto* directory = groupData ? static_cast<BYTE*>(LockResource(groupData)) : nullptr;
+    if (!directory) return {};
+    const int iconId = LookupIconIdFromDirectoryEx(directory, TRUE, kPictureSize, kPictureSize, LR_DEFAULTCOLOR);
+    HRSRC icon = iconId ? FindResourceW(module, MAKEINTRESOURCEW(iconId), MAKEINTRESOURCEW(3) /* RT_ICON */) : nullptr;
+    HGLOBAL iconData = icon ? LoadResource(module, icon) : nullptr;
+    const auto* bytes = iconData ? static_cast<const BYTE*>(LockResource(iconData)) : nullptr;
+    const DWORD size = icon ? SizeofResource(module, icon) : 0;
+    if (!bytes || size < sizeof(BITMAPINFOHEADER)) return {};
+
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes, sizeof header);
+    const std::size_t needed = header.biSize + kPicturePixelCount * 4;
+    if (header.biBitCount != 32 || header.biWidth != kPictureSize || header.biHeight != 2 * kPictureSize ||
+        size < needed)
+        return {};
+    Pixels pixels(kPicturePixelCount);
+    for (int row = 0; row < kPictureSize; ++row) {  // stored bottom row first
+        const BYTE* source = bytes + header.biSize + static_cast<std::size_t>(kPictureSize - 1 - row) * kPictureSize * 4;
+        for (int x = 0; x < kPictureSize; ++x) {
+            std::uint32_t straight;
+            std::memcpy(&straight, source + x * 4, 4);
+            pixels[static_cast<std::size_t>(row) * kPictureSize + x] = Premultiply(straight);
+        }
+    }
+    return pixels;
+}
+
+WindowsPictureMaker::WindowsPictureMaker(HMODULE module) : module_(module) {
+    // WIC needs COM on this thread. Whoever set COM up first keeps it: a thread already in another
+    // apartment answers RPC_E_CHANGED_MODE, and WIC works there too.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    uninitialize_ = SUCCEEDED(com);
+}
+
+WindowsPictureMaker::~WindowsPictureMaker() {
+    factory_.Reset();
+    if (uninitialize_) CoUninitialize();
+}
+
+std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path) {
+    if (!factory_ &&
+        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory_.Put()))))
+        return std::nullopt;
+
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory_->CreateDecoderFromFilename(Widen(path).c_str(), nullptr, GENERIC_READ,
+                                                   WICDecodeMetadataCacheOnDemand, decoder.Put())))
+        return std::nullopt;
+
+    // An icon file holds several sizes: take 16 x 16 when it is there, else the smallest larger
+    // one, else the largest.
+    UINT frames = 0;
+    if (FAILED(decoder->GetFrameCount(&frames)) || frames == 0) return std::nullopt;
+    UINT best = 0;
+    if (frames > 1) {
+        auto rank = [](UINT w, UINT h) -> long long {
+            const UINT side = std::min(w, h);
+            if (side == kPictureSize) return 0;
+            if (side > kPictureSize) return side;
+            return 1'000'000LL - side;
+        };
+        long long bestRank = -1;
+        for (UINT i = 0; i < frames; ++i) {
+            ComPtr<IWICBitmapFrameDecode> frame;
+            UINT w = 0, h = 0;
+            if (FAILED(decoder->GetFrame(i, frame.Put())) || FAILED(frame->GetSize(&w, &h))) continue;
+            const long long r = rank(w, h);
+            if (bestRank < 0 || r < bestRank) {
+                bestRank = r;
+                best = i;
+            }
+        }
+    }
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (FAILED(decoder->GetFrame(best, frame.Put()))) return std::nullopt;
+
+    ComPtr<IWICBitmapSource> converted;
+    if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put())))
+        return std::nullopt;
+    UINT width = 0, height = 0;
+    if (FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0) return std::nullopt;
+
+    // A photograph is first brought near the size it is shown at by WIC's scaler; the last step
+    // averages, so the little picture is not a sample of single pixels.
+    IWICBitmapSource* source = converted.Get();
+    ComPtr<IWICBitmapScaler> scaler;
+    constexpr UINT kWorkingSide = 8 * kPictureSize;
+    if (width > kWorkingSide || height > kWorkingSide) {
+        const double scale = std::min(static_cast<double>(kWorkingSide) / width, static_cast<double>(kWorkingSide) / height);
+        const UINT w = std::max(1u, static_cast<UINT>(width * scale)), h = std::max(1u, static_cast<UINT>(height * scale));
+        if (FAILED(factory_->CreateBitmapScaler(scaler.Put())) ||
+            FAILED(scaler->Initialize(converted.Get(), w, h, WICBitmapInterpolationModeFant)))
+            return std::nullopt;
+        source = scaler.Get();
+        width = w;
+        height = h;
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (FAILED(source->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size() * 4),
+                                  reinterpret_cast<BYTE*>(pixels.data()))))
+        return std::nullopt;
+    return FitPicture(pixels.data(), static_cast<int>(width), static_cast<int>(height));
+}
+
+std::optional<Pixels> WindowsPictureMaker::ShellIcon(std::string_view path) {
+    Pixels box;
+    if (!DrawFileIcon(path, box)) return std::nullopt;
+    return box;
+}
+
+Pixels WindowsPictureMaker::Generic(GenericIcon icon) {
+    switch (icon) {
+        case GenericIcon::Globe: return LoadIconResourcePixels(module_, IDI_PICTURE_GLOBE);
+        case GenericIcon::Folder: return LoadIconResourcePixels(module_, IDI_PICTURE_FOLDER);
+        case GenericIcon::Document: break;
+    }
+    return LoadIconResourcePixels(module_, IDI_PICTURE_DOCUMENT);
+}
+
+Pixels WindowsPictureMaker::Fixed(std::string_view name) {
+    for (const FixedPicture& picture : kFixedPictures)
+        if (picture.name == name) return LoadIconResourcePixels(module_, picture.resource);
+    return {};
+}
+
+}  // namespace win

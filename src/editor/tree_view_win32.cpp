@@ -1,0 +1,267 @@
+#include "editor/tree_view_win32.h"
+
+#include "win/errors.h"
+#include "win/text.h"
+
+namespace win {
+
+TreeViewMirror::TreeViewMirror(TreeModel& model, ImageListMirror& images, HWND parent, int controlId)
+    : model_(model), images_(images) {
+    tree_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
+                                TVS_EDITLABELS | TVS_SHOWSELALWAYS,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)),
+                            GetModuleHandleW(nullptr), nullptr);
+    model_.SetObserver(this);
+    OnImageListAttached(model_.ImageListAttached());
+    for (NodeId node : model_.InCreationOrder()) OnAdded(node);
+    for (NodeId node : model_.InCreationOrder()) ApplyExpanded(node);
+    ApplySelection();
+}
+
+TreeViewMirror::~TreeViewMirror() { model_.SetObserver(nullptr); }
+
+template <class Change>
+void TreeViewMirror::Applying(Change&& change) {
+    ++applying_;
+    change();
+    --applying_;
+}
+
+HTREEITEM TreeViewMirror::ItemOf(NodeId node) const { return node < items_.size() ? items_[node] : nullptr; }
+
+NodeId TreeViewMirror::NodeOf(HTREEITEM item) const {
+    if (!item) return kNoNode;
+    TVITEMW data{};
+    data.mask = TVIF_PARAM | TVIF_HANDLE;
+    data.hItem = item;
+    if (!TreeView_GetItem(tree_, &data)) return kNoNode;
+    const auto node = static_cast<NodeId>(data.lParam);
+    return ItemOf(node) == item ? node : kNoNode;
+}
+
+NodeId TreeViewMirror::NodeAt(POINT client) const {
+    TVHITTESTINFO hit{};
+    hit.pt = client;
+    const HTREEITEM item = TreeView_HitTest(tree_, &hit);
+    if (!item || !(hit.flags & TVHT_ONITEM)) return kNoNode;
+    return NodeOf(item);
+}
+
+void TreeViewMirror::Remember(NodeId node, HTREEITEM item) {
+    if (node >= items_.size()) items_.resize(static_cast<std::size_t>(node) + 1, nullptr);
+    items_[node] = item;
+}
+
+// While a whole tree is built, redrawing is off and expanding, scrolling and selecting wait for
+// the end: done node by node they cost the control a walk over its visible rows each time.
+void TreeViewMirror::OnBeginUpdate() {
+    batching_ = true;
+    SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+}
+
+void TreeViewMirror::OnEndUpdate() {
+    batching_ = false;
+    for (NodeId node : expandLater_) {
+        if (node < expandQueued_.size()) expandQueued_[node] = 0;
+        ApplyExpanded(node);
+    }
+    expandLater_.clear();
+    if (selectLater_) ApplySelection();
+    selectLater_ = false;
+    if (visibleLater_ != kNoNode && model_.IsVisible(visibleLater_)) {
+        Applying([&] { TreeView_EnsureVisible(tree_, ItemOf(visibleLater_)); });
+    }
+    visibleLater_ = kNoNode;
+    SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree_, nullptr, TRUE);
+    PrefetchTopLevel();
+}
+
+// After a build the top level is what the tree lists and what the launcher menu shows first:
+// its pictures are made while the program waits, after the rows on the screen.
+void TreeViewMirror::PrefetchTopLevel() {
+    std::vector<std::string_view> keys;
+    for (NodeId top : model_.TopLevel()) {
+        if (!model_.Node(top).expanded) continue;
+        for (NodeId child = model_.Node(top).firstChild; child != kNoNode; child = model_.Node(child).next)
+            keys.push_back(model_.Node(child).image);
+    }
+    images_.Prefetch(keys);
+}
+
+void TreeViewMirror::OnCleared() {
+    Applying([&] { TreeView_DeleteAllItems(tree_); });
+    markedDropTarget_ = nullptr;
+    items_.clear();
+    expandLater_.clear();
+    expandQueued_.clear();
+    visibleLater_ = kNoNode;
+}
+
+void TreeViewMirror::OnAdded(NodeId node) {
+    const TreeNode& data = model_.Node(node);
+    const HTREEITEM parent = data.parent == kNoNode ? TVI_ROOT : ItemOf(data.parent);
+    if (!parent) return;
+    const std::wstring text = Widen(data.text);
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<wchar_t*>(text.c_str());
+    insert.item.iImage = I_IMAGECALLBACK;
+    insert.item.iSelectedImage = I_IMAGECALLBACK;
+    insert.item.lParam = static_cast<LPARAM>(node);
+    HTREEITEM item = nullptr;
+    Applying([&] { item = TreeView_InsertItem(tree_, &insert); });
+    Remember(node, item);
+    // A parent that was expanded while it had no children opens with its first one.
+    if (data.parent != kNoNode && model_.Node(data.parent).expanded) OnExpandedChanged(data.parent);
+}
+
+void TreeViewMirror::OnRemoved(NodeId node, const std::vector<NodeId>& branch) {
+    const HTREEITEM item = ItemOf(node);
+    for (NodeId gone : branch) {
+        if (gone >= items_.size()) continue;
+        if (items_[gone] == markedDropTarget_) markedDropTarget_ = nullptr;
+        items_[gone] = nullptr;
+    }
+    if (item) Applying([&] { TreeView_DeleteItem(tree_, item); });
+    if (!batching_) ApplySelection();
+}
+
+void TreeViewMirror::OnTextChanged(NodeId node) {
+    const HTREEITEM item = ItemOf(node);
+    if (!item) return;
+    const std::wstring text = Widen(model_.Node(node).text);
+    TVITEMW data{};
+    data.mask = TVIF_TEXT | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = const_cast<wchar_t*>(text.c_str());
+    Applying([&] { TreeView_SetItem(tree_, &data); });
+}
+
+void TreeViewMirror::OnImageChanged(NodeId node) {
+    const HTREEITEM item = ItemOf(node);
+    if (!item || batching_) return;
+    RECT row;
+    if (TreeView_GetItemRect(tree_, item, &row, FALSE)) InvalidateRect(tree_, &row, TRUE);
+}
+
+void TreeViewMirror::OnExpandedChanged(NodeId node) {
+    if (!batching_) {
+        ApplyExpanded(node);
+        return;
+    }
+    if (node >= expandQueued_.size()) expandQueued_.resize(static_cast<std::size_t>(node) + 1, 0);
+    if (expandQueued_[node]) return;
+    expandQueued_[node] = 1;
+    expandLater_.push_back(node);
+}
+
+void TreeViewMirror::ApplyExpanded(NodeId node) {
+    const HTREEITEM item = ItemOf(node);
+    if (!item || !model_.Exists(node)) return;
+    const bool wanted = model_.Node(node).expanded;
+    const bool shown = (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    // The control refuses to expand a node without children; it opens when its first child comes.
+    if (wanted != shown) Applying([&] { TreeView_Expand(tree_, item, wanted ? TVE_EXPAND : TVE_COLLAPSE); });
+}
+
+void TreeViewMirror::OnSelectionChanged() {
+    if (batching_) selectLater_ = true;
+    else ApplySelection();
+}
+
+void TreeViewMirror::ApplySelection() {
+    const HTREEITEM wanted = ItemOf(model_.Selected());
+    if (TreeView_GetSelection(tree_) != wanted) Applying([&] { TreeView_SelectItem(tree_, wanted); });
+}
+
+void TreeViewMirror::OnDropHighlightChanged() {
+    const HTREEITEM wanted = ItemOf(model_.DropHighlight());
+    if (markedDropTarget_ && markedDropTarget_ != wanted)
+        TreeView_SetItemState(tree_, markedDropTarget_, 0, TVIS_DROPHILITED);
+    markedDropTarget_ = nullptr;
+    Applying([&] { TreeView_SelectDropTarget(tree_, wanted); });
+    // Wine's control takes no drop target that is also the selected item; the mark is then set
+    // on the item itself, which is what the control draws from.
+    if (wanted && TreeView_GetDropHilight(tree_) != wanted) {
+        TreeView_SetItemState(tree_, wanted, TVIS_DROPHILITED, TVIS_DROPHILITED);
+        markedDropTarget_ = wanted;
+    }
+}
+
+void TreeViewMirror::OnEnsureVisible(NodeId node) {
+    if (batching_) visibleLater_ = node;
+    else if (const HTREEITEM item = ItemOf(node)) Applying([&] { TreeView_EnsureVisible(tree_, item); });
+}
+
+void TreeViewMirror::OnImageListAttached(bool attached) {
+    TreeView_SetImageList(tree_, attached ? images_.Handle() : nullptr, TVSIL_NORMAL);
+}
+
+bool TreeViewMirror::HandleNotify(const NMHDR& header, LRESULT& result) {
+    if (header.hwndFrom != tree_) return false;
+    switch (header.code) {
+        case TVN_GETDISPINFOW: {
+            auto& info = const_cast<NMTVDISPINFOW&>(reinterpret_cast<const NMTVDISPINFOW&>(header));
+            if (info.item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) {
+                const auto node = static_cast<NodeId>(info.item.lParam);
+                const int index = model_.Exists(node) ? images_.IndexForDisplay(model_.Node(node).image) : I_IMAGENONE;
+                info.item.iImage = index;
+                info.item.iSelectedImage = index;
+            }
+            result = 0;
+            return true;
+        }
+        case TVN_ITEMEXPANDEDW: {
+            if (applying_) return false;
+            const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+            const NodeId node = NodeOf(change.itemNew.hItem);
+            if (node != kNoNode) {
+                const bool expanded = (TreeView_GetItemState(tree_, change.itemNew.hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+                model_.SetExpanded(node, expanded);
+            }
+            result = 0;
+            return true;
+        }
+        case TVN_SELCHANGEDW: {
+            if (applying_) return false;
+            const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+            model_.Select(NodeOf(change.itemNew.hItem));
+            result = 0;
+            return true;
+        }
+        case TVN_BEGINLABELEDITW:
+            labelEditOpen_ = true;
+            result = FALSE;  // the edit may begin
+            return true;
+        case TVN_ENDLABELEDITW: {
+            // Wine's control can end one edit twice (once more when the edit box loses the focus
+            // as it is destroyed): the edit is decided once.
+            if (!labelEditOpen_) {
+                result = FALSE;
+                return true;
+            }
+            labelEditOpen_ = false;
+            const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
+            const NodeId node = NodeOf(edit.item.hItem);
+            bool keep = false;
+            if (edit.item.pszText && node != kNoNode && afterLabelEdit) {
+                const std::string text = Narrow(edit.item.pszText);
+                keep = afterLabelEdit(node, text);
+                if (keep) {
+                    // The control shows the new text once this answer is given.
+                    Applying([&] { model_.SetText(node, text); });
+                }
+            }
+            result = keep ? TRUE : FALSE;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace win

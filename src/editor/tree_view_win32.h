@@ -1,0 +1,80 @@
+#pragma once
+// The menu tree on the screen: a tree-view control that mirrors a TreeModel. Changes of the model
+// reach the control as they happen, or, between BeginUpdate and EndUpdate, once at the end with
+// the control's redrawing held off. Changes the user makes in the control (expanding, selecting)
+// are handed back to the model. Rows name their picture by image key, asked for when drawn, so a
+// picture that moved in the image list never shows on the wrong row.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/image_list_win32.h"
+#include "editor/tree_model.h"
+
+namespace win {
+
+class TreeViewMirror final : public TreeObserver {
+public:
+    // Creates the control as a child of `parent` with the given control id.
+    TreeViewMirror(TreeModel& model, ImageListMirror& images, HWND parent, int controlId);
+    ~TreeViewMirror() override;
+    TreeViewMirror(const TreeViewMirror&) = delete;
+    TreeViewMirror& operator=(const TreeViewMirror&) = delete;
+
+    [[nodiscard]] HWND Handle() const { return tree_; }
+
+    // The tree's notifications (WM_NOTIFY from Handle()). Answers true with `result` set when the
+    // notification was taken care of here.
+    bool HandleNotify(const NMHDR& header, LRESULT& result);
+
+    // The node under a point of the tree's client area; kNoNode over empty space.
+    [[nodiscard]] NodeId NodeAt(POINT client) const;
+    [[nodiscard]] HTREEITEM ItemOf(NodeId node) const;
+    [[nodiscard]] NodeId NodeOf(HTREEITEM item) const;
+
+    // Decides a label the user has edited: true keeps the new text (the model takes it).
+    // Without a decider every edit is turned back.
+    std::function<bool(NodeId node, const std::string& text)> afterLabelEdit;
+
+    // TreeObserver
+    void OnBeginUpdate() override;
+    void OnEndUpdate() override;
+    void OnCleared() override;
+    void OnAdded(NodeId node) override;
+    void OnRemoved(NodeId node, const std::vector<NodeId>& branch) override;
+    void OnTextChanged(NodeId node) override;
+    void OnImageChanged(NodeId node) override;
+    void OnExpandedChanged(NodeId node) override;
+    void OnSelectionChanged() override;
+    void OnDropHighlightChanged() override;
+    void OnEnsureVisible(NodeId node) override;
+    void OnImageListAttached(bool attached) override;
+
+private:
+    // Runs a change of the control whose notifications must not flow back into the model.
+    template <class Change>
+    void Applying(Change&& change);
+    void ApplyExpanded(NodeId node);
+    void ApplySelection();
+    void PrefetchTopLevel();
+    void Remember(NodeId node, HTREEITEM item);
+
+    TreeModel& model_;
+    ImageListMirror& images_;
+    HWND tree_ = nullptr;
+    std::vector<HTREEITEM> items_;   // by NodeId
+    bool batching_ = false;
+    std::vector<NodeId> expandLater_;
+    std::vector<char> expandQueued_;  // by NodeId
+    NodeId visibleLater_ = kNoNode;
+    bool selectLater_ = false;
+    int applying_ = 0;
+    HTREEITEM markedDropTarget_ = nullptr;  // marked by hand, see OnDropHighlightChanged
+    bool labelEditOpen_ = false;
+};
+
+}  // namespace win

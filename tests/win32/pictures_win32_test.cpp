@@ -1,0 +1,262 @@
+#include <windows.h>
+#include <commctrl.h>
+#include <wincodec.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "editor/image_list_win32.h"
+#include "editor/picture_resources.h"
+#include "editor/pictures_win32.h"
+#include "win/com_ptr.h"
+#include "win/text.h"
+#include "win32/scratch_folder.h"
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+std::uint32_t At(const Pixels& p, int x, int y) { return p.at(static_cast<std::size_t>(y) * kPictureSize + x); }
+int Alpha(std::uint32_t p) { return static_cast<int>(p >> 24); }
+
+// Close to an opaque colour, with room for what a lossy format changes.
+::testing::AssertionResult IsColour(std::uint32_t pixel, Rgb want, int tolerance) {
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (Alpha(pixel) == 255 && std::abs(r - want.r) <= tolerance && std::abs(g - want.g) <= tolerance &&
+        std::abs(b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    char text[64];
+    std::snprintf(text, sizeof text, "pixel %08X", pixel);
+    return ::testing::AssertionFailure() << text;
+}
+
+constexpr Rgb kRed{220, 30, 30}, kBlue{30, 60, 200}, kGreen{30, 180, 60};
+
+// A 32 x 32 picture, red on the left half and blue on the right, written by WIC's encoder for the
+// container: the formats the item dialog offers, made on the platform that reads them.
+void WriteHalves(IWICImagingFactory* factory, const GUID& container, const std::string& path) {
+    win::ComPtr<IWICStream> stream;
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateStream(stream.Put()));
+    ASSERT_HRESULT_SUCCEEDED(stream->InitializeFromFilename(win::Widen(path).c_str(), GENERIC_WRITE));
+    win::ComPtr<IWICBitmapEncoder> encoder;
+    ASSERT_HRESULT_SUCCEEDED(factory->CreateEncoder(container, nullptr, encoder.Put()));
+    ASSERT_HRESULT_SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache));
+    win::ComPtr<IWICBitmapFrameEncode> frame;
+    ASSERT_HRESULT_SUCCEEDED(encoder->CreateNewFrame(frame.Put(), nullptr));
+    ASSERT_HRESULT_SUCCEEDED(frame->Initialize(nullptr));
+    ASSERT_HRESULT_SUCCEEDED(frame->SetSize(32, 32));
+
+    const bool indexed = container == GUID_ContainerFormatGif;
+    WICPixelFormatGUID format = indexed ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR;
+    ASSERT_HRESULT_SUCCEEDED(frame->SetPixelFormat(&format));
+    ASSERT_TRUE(format == (indexed ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR));
+    std::vector<BYTE> bits;
+    UINT stride = 0;
+    if (indexed) {
+        win::ComPtr<IWICPalette> palette;
+        ASSERT_HRESULT_SUCCEEDED(factory->CreatePalette(palette.Put()));
+        WICColor colours[] = {0xFF000000u | kRed.r << 16 | kRed.g << 8 | kRed.b,
+                              0xFF000000u | kBlue.r << 16 | kBlue.g << 8 | kBlue.b};
+        ASSERT_HRESULT_SUCCEEDED(palette->InitializeCustom(colours, 2));
+        ASSERT_HRESULT_SUCCEEDED(frame->SetPalette(palette.Get()));
+        stride = 32;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) bits.push_back(x < 16 ? 0 : 1);
+    } else {
+        stride = 32 * 3;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const Rgb c = x < 16 ? kRed : kBlue;
+                bits.insert(bits.end(), {static_cast<BYTE>(c.b), static_cast<BYTE>(c.g), static_cast<BYTE>(c.r)});
+            }
+    }
+    ASSERT_HRESULT_SUCCEEDED(frame->WritePixels(32, stride, static_cast<UINT>(bits.size()), bits.data()));
+    ASSERT_HRESULT_SUCCEEDED(frame->Commit());
+    ASSERT_HRESULT_SUCCEEDED(encoder->Commit());
+}
+
+// An icon file with two sizes, 32 x 32 green first and 16 x 16 red second, each 32-bit with a
+// transparent corner pixel. WIC has no icon encoder; the format is small enough to write here.
+void WriteTwoSizeIcon(const std::string& path) {
+    auto image = [](int size, Rgb c) {
+        std::vector<BYTE> data(40);
+        const int header[] = {40, size, size * 2};
+        std::memcpy(data.data(), header, sizeof header);
+        data[12] = 1;   // planes
+        data[14] = 32;  // bits
+        for (int y = 0; y < size; ++y)       // bottom row first
+            for (int x = 0; x < size; ++x) {
+                const bool corner = x == 0 && y == size - 1;  // the top left pixel
+                data.insert(data.end(), {static_cast<BYTE>(c.b), static_cast<BYTE>(c.g), static_cast<BYTE>(c.r),
+                                         static_cast<BYTE>(corner ? 0 : 255)});
+            }
+        data.resize(data.size() + static_cast<std::size_t>(((size + 31) / 32) * 4 * size), 0);  // AND mask
+        return data;
+    };
+    const std::vector<BYTE> big = image(32, kGreen), small = image(16, kRed);
+    std::vector<BYTE> file = {0, 0, 1, 0, 2, 0};
+    auto entry = [&](int size, const std::vector<BYTE>& data, std::uint32_t offset) {
+        file.insert(file.end(), {static_cast<BYTE>(size), static_cast<BYTE>(size), 0, 0, 1, 0, 32, 0});
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(data.size()), offset};
+        const auto* bytes = reinterpret_cast<const BYTE*>(values);
+        file.insert(file.end(), bytes, bytes + 8);
+    };
+    const std::uint32_t first = 6 + 2 * 16;
+    entry(32, big, first);
+    entry(16, small, first + static_cast<std::uint32_t>(big.size()));
+    file.insert(file.end(), big.begin(), big.end());
+    file.insert(file.end(), small.begin(), small.end());
+    std::ofstream(win::Widen(path).c_str(), std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                                    static_cast<std::streamsize>(file.size()));
+}
+
+struct Pictures : ::testing::Test {
+    ScratchFolder folder;
+    win::WindowsPictureMaker maker{GetModuleHandleW(nullptr)};
+    win::ComPtr<IWICImagingFactory> factory;
+
+    void SetUp() override {
+        ASSERT_HRESULT_SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                                  IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Put())));
+    }
+};
+
+}  // namespace
+
+TEST_F(Pictures, EveryOfferedFormatLoadsFittedToSixteen) {
+    struct Format {
+        const char* name;
+        GUID container;
+        int tolerance;
+    };
+    for (const Format& format : {Format{"halves.bmp", GUID_ContainerFormatBmp, 0},
+                                 Format{"halves.jpg", GUID_ContainerFormatJpeg, 40},
+                                 Format{"halves.gif", GUID_ContainerFormatGif, 0}}) {
+        SCOPED_TRACE(format.name);
+        const std::string path = folder.Path(format.name);
+        WriteHalves(factory.Get(), format.container, path);
+        const auto picture = maker.LoadPictureFile(path);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->size(), kPicturePixelCount);
+        EXPECT_TRUE(IsColour(At(*picture, 2, 8), kRed, format.tolerance));
+        EXPECT_TRUE(IsColour(At(*picture, 13, 8), kBlue, format.tolerance));
+    }
+}
+
+TEST_F(Pictures, AnIconFileGivesItsSixteenPixelImageWithItsTransparency) {
+    const std::string path = folder.Path("two.ico");
+    WriteTwoSizeIcon(path);
+    const auto picture = maker.LoadPictureFile(path);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(IsColour(At(*picture, 8, 8), kRed, 0));
+    EXPECT_EQ(At(*picture, 0, 0), 0u);
+}
+
+TEST_F(Pictures, AFileThatIsNoPictureGivesNothing) {
+    const std::string path = folder.Path("fake.jpg");
+    std::ofstream(win::Widen(path).c_str()) << "this is not a picture";
+    EXPECT_FALSE(maker.LoadPictureFile(path));
+    EXPECT_FALSE(maker.LoadPictureFile(folder.Path("missing.bmp")));
+}
+
+TEST(ShellIcons, TheWindowsFolderHasADrawnIconWithTransparency) {
+    Pixels box;
+    ASSERT_TRUE(win::DrawFileIcon("C:\\windows", box));
+    ASSERT_EQ(box.size(), kPicturePixelCount);
+    int opaque = 0, clear = 0;
+    for (std::uint32_t p : box) {
+        opaque += Alpha(p) == 255;
+        clear += Alpha(p) == 0;
+        // premultiplied: no channel above the alpha
+        EXPECT_LE((p >> 16) & 0xFF, p >> 24);
+    }
+    EXPECT_GT(opaque, 20);
+    EXPECT_GT(clear, 0);
+}
+
+TEST(ShellIcons, NoIconLeavesTheBoxAsItWas) {
+    Pixels box(kPicturePixelCount, 0xFF112233u);
+    EXPECT_FALSE(win::DrawFileIcon("C:\\no such folder\\nothing.here", box));
+    EXPECT_FALSE(win::DrawFileIcon("", box));
+    EXPECT_EQ(box, Pixels(kPicturePixelCount, 0xFF112233u));
+}
+
+TEST(ProductPictures, EveryFixedAndGenericPictureIsInTheResources) {
+    win::WindowsPictureMaker maker(GetModuleHandleW(nullptr));
+    std::vector<Pixels> all;
+    for (const char* name : {"mainmenu", "new", "open", "save", "newmenu", "editmenu", "removemenu", "tools"})
+        all.push_back(maker.Fixed(name));
+    for (GenericIcon icon : {GenericIcon::Globe, GenericIcon::Folder, GenericIcon::Document})
+        all.push_back(maker.Generic(icon));
+    for (const Pixels& picture : all) {
+        ASSERT_EQ(picture.size(), kPicturePixelCount);
+        int partly = 0;
+        for (std::uint32_t p : picture) partly += Alpha(p) > 0 && Alpha(p) < 255;
+        EXPECT_GT(partly, 0) << "drawn with smooth, partly transparent edges";
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_NE(all[i], all[j]) << i << " " << j;
+    EXPECT_TRUE(maker.Fixed("nothing").empty());
+}
+
+// A picture goes through the real image list and comes out drawn as it was made: straight into
+// the list, blended out of it.
+TEST(ImageListMirror, DrawsAPictureWithItsAlpha) {
+    struct OnePicture : PictureMaker {
+        Pixels picture = [] {
+            Pixels p(kPicturePixelCount, 0);
+            for (int x = 0; x < kPictureSize; ++x) p[static_cast<std::size_t>(8 * kPictureSize + x)] = 0x80800000u;  // half red
+            p[0] = 0xFF0000FFu;
+            return p;
+        }();
+        std::optional<Pixels> LoadPictureFile(std::string_view) override { return std::nullopt; }
+        std::optional<Pixels> ShellIcon(std::string_view) override { return picture; }
+        Pixels Generic(GenericIcon) override { return Pixels(kPicturePixelCount, 0xFF00FF00u); }
+        Pixels Fixed(std::string_view) override { return {}; }
+    } maker;
+    struct NoFiles : FileSystem {
+        bool IsFile(std::string_view) const override { return false; }
+        bool IsFolder(std::string_view) const override { return false; }
+        std::optional<std::string> ReadBytes(std::string_view) const override { return std::nullopt; }
+        std::optional<std::string> ReplaceWhole(std::string_view, std::string_view) override { return std::nullopt; }
+    } files;
+    EntryPictureResolver resolver(files, maker);
+    ImageList model;
+    model.SetResolver(&resolver);
+    win::ImageListMirror mirror(model, maker);
+    model.Add("M1", ImageSource::Entry("", "C:\\x"));
+
+    const int placeholder = mirror.IndexForDisplay("M1");
+    ASSERT_GE(placeholder, 0);
+    while (mirror.MakeQueued(std::chrono::milliseconds(50))) {}
+    const int index = mirror.IndexForDisplay("M1");
+    ASSERT_GE(index, 0);
+    EXPECT_NE(index, placeholder);
+    EXPECT_EQ(mirror.IndexForDisplay("M2"), I_IMAGENONE);
+
+    // Drawn onto white: the half red row blends to pink, the corner is blue, the rest stays white.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kPictureSize, -kPictureSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::uint32_t* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::fill(bits, bits + kPicturePixelCount, 0xFFFFFFFFu);
+    ASSERT_TRUE(ImageList_Draw(mirror.Handle(), index, dc, 0, 0, ILD_TRANSPARENT));
+    GdiFlush();
+    const std::uint32_t pink = bits[8 * kPictureSize + 5], corner = bits[0], plain = bits[3 * kPictureSize + 3];
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EXPECT_NEAR(static_cast<int>((pink >> 16) & 0xFF), 255, 2);
+    EXPECT_NEAR(static_cast<int>((pink >> 8) & 0xFF), 127, 3);
+    EXPECT_EQ(corner & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(plain & 0xFFFFFF, 0xFFFFFFu);
+}
