@@ -7,7 +7,7 @@
 set -euo pipefail
 
 command=$1
-dir=$2
+dir=$(realpath -m "$2")  # Wine takes only an absolute prefix path
 keepalive=${3:-}
 
 template="$dir/template"
@@ -40,8 +40,11 @@ start_xvfb() {
 }
 
 # Booted once, then copied for every run: a copy takes about a second, a boot about ten.
+# Bump when the template's settings change, so that existing build trees boot a new one.
+template_version=4
+
 make_template() {
-    [ -f "$template/.booted" ] && return
+    [ "$(cat "$template/.booted" 2>/dev/null)" = "$template_version" ] && return
     rm -rf "$template"
     mkdir -p "$template"
     (
@@ -52,12 +55,15 @@ make_template() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
         # A fresh prefix knows no .exe class, so every exe would get the document icon.
         wine reg add 'HKCR\.exe' /ve /d exefile /f >/dev/null 2>&1
+        # A test program that crashes ends at once (the fault shows on its output) instead of
+        # waiting in the debugger until the test's time-out: the "debugger" is a command that ends.
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d 'cmd.exe /c exit' /f >/dev/null 2>&1
         wineserver -w
     )
     # Debian's Wine does not register its own TrueType fonts (Tahoma, Marlett for the caption
     # buttons); a prefix finds them in its Fonts folder.
     cp -n /usr/share/wine/fonts/*.ttf "$template/drive_c/windows/Fonts/" 2>/dev/null || true
-    touch "$template/.booted"
+    echo "$template_version" >"$template/.booted"
 }
 
 case "$command" in
