@@ -1,6 +1,7 @@
 #include "editor/image_list_win32.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "win/errors.h"
 
@@ -9,12 +10,13 @@ namespace win {
 namespace {
 
 constexpr wchar_t kWorkerClass[] = L"TovrinKitsPictureWorker";
-constexpr UINT kMakePictures = WM_APP + 1;
-constexpr auto kSlice = std::chrono::milliseconds(15);
+constexpr UINT_PTR kMakePicturesTimer = 1;
+// Pictures are made for this long per timer tick, unless the user's input arrives first.
+constexpr auto kSlice = std::chrono::milliseconds(40);
 
-// An icon made from premultiplied pixels: icons carry straight alpha, and every image list and
-// every system draws them right.
-Unique<HICON, &DestroyIcon> IconFromPixels(const Pixels& pixels) {
+// A 32-bit DIB section of picture size. The image list takes straight (not premultiplied) alpha,
+// as icons carry it, and blends it when drawing, on Windows and on Wine alike.
+Unique<HBITMAP, &DeleteObject> CreatePictureBitmap(std::uint32_t*& bits) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = kPictureSize;
@@ -22,19 +24,10 @@ Unique<HICON, &DestroyIcon> IconFromPixels(const Pixels& pixels) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    Unique<HBITMAP, &DeleteObject> colour(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!colour || !bits) return {};
-    auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < kPicturePixelCount; ++i) out[i] = i < pixels.size() ? Unpremultiply(pixels[i]) : 0;
-    Unique<HBITMAP, &DeleteObject> mask(CreateBitmap(kPictureSize, kPictureSize, 1, 1, nullptr));
-    if (!mask) return {};
-    // The mask is left clear: the alpha channel decides. CreateBitmap with no bits gives zeros.
-    ICONINFO icon{};
-    icon.fIcon = TRUE;
-    icon.hbmColor = colour.get();
-    icon.hbmMask = mask.get();
-    return Unique<HICON, &DestroyIcon>(CreateIconIndirect(&icon));
+    void* memory = nullptr;
+    Unique<HBITMAP, &DeleteObject> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
+    bits = static_cast<std::uint32_t*>(memory);
+    return bitmap;
 }
 
 }  // namespace
@@ -55,7 +48,10 @@ ImageListMirror::ImageListMirror(ImageList& model, PictureMaker& maker)
 
 ImageListMirror::~ImageListMirror() {
     model_.RemoveObserver(this);
-    if (worker_) SetWindowLongPtrW(worker_.get(), GWLP_USERDATA, 0);
+    if (worker_) {
+        KillTimer(worker_.get(), kMakePicturesTimer);
+        SetWindowLongPtrW(worker_.get(), GWLP_USERDATA, 0);
+    }
 }
 
 LRESULT CALLBACK ImageListMirror::WorkerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -63,12 +59,14 @@ LRESULT CALLBACK ImageListMirror::WorkerProcedure(HWND hwnd, UINT message, WPARA
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
-    if (message == kMakePictures) {
+    if (message == WM_TIMER && wParam == kMakePicturesTimer) {
         auto* self = reinterpret_cast<ImageListMirror*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (!self) return 0;
-        self->scheduled_ = false;
         try {
-            if (self->MakeQueued(kSlice)) self->Schedule();
+            if (!self->MakeQueued(kSlice)) {
+                KillTimer(hwnd, kMakePicturesTimer);
+                self->scheduled_ = false;
+            }
         } catch (...) {
             // A picture that cannot be made stays a placeholder; nothing unwinds into the system.
         }
@@ -77,9 +75,12 @@ LRESULT CALLBACK ImageListMirror::WorkerProcedure(HWND hwnd, UINT message, WPARA
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// A timer rather than posted messages: its ticks come only when no other message waits, so the
+// pictures never hold up input or painting, and a loop that empties the message queue does not
+// make them all at once.
 void ImageListMirror::Schedule() {
     if (scheduled_ || !worker_) return;
-    scheduled_ = PostMessageW(worker_.get(), kMakePictures, 0, 0) != FALSE;
+    scheduled_ = SetTimer(worker_.get(), kMakePicturesTimer, USER_TIMER_MINIMUM, nullptr) != 0;
 }
 
 void ImageListMirror::Queue(std::vector<ImageId>& queue, ImageId image) {
@@ -111,12 +112,18 @@ void ImageListMirror::Prefetch(const std::vector<std::string_view>& keys) {
     }
 }
 
+// At least one picture per call, then as many as the budget allows while no input waits.
 bool ImageListMirror::MakeQueued(std::chrono::milliseconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
+    bool first = true;
+    auto goOn = [&] {
+        if (std::exchange(first, false)) return true;
+        return std::chrono::steady_clock::now() < deadline && !HIWORD(GetQueueStatus(QS_INPUT));
+    };
     for (std::vector<ImageId>* queue : {&urgent_, &later_}) {
         // Taken from the front so the rows come in the order they were shown.
         std::size_t taken = 0;
-        while (taken < queue->size() && std::chrono::steady_clock::now() < deadline) {
+        while (taken < queue->size() && goOn()) {
             const ImageId image = (*queue)[taken++];
             queued_[image] = 0;
             if (!model_.IsAlive(image) || model_.IsResolved(image)) continue;
@@ -134,10 +141,16 @@ int ImageListMirror::PlaceholderIndex(GenericIcon icon) {
     return index < 0 ? I_IMAGENONE : index;
 }
 
+// Copied in as a bitmap: adding icons costs Wine some milliseconds each, a bitmap a few
+// hundredths of one.
 int ImageListMirror::Store(const Pixels& pixels, int reuse) {
-    auto icon = IconFromPixels(pixels);
-    if (!icon) return -1;
-    return ImageList_ReplaceIcon(list_.get(), reuse, icon.get());
+    if (!transfer_) transfer_ = CreatePictureBitmap(transferBits_);
+    if (!transfer_ || !transferBits_) return -1;
+    for (std::size_t i = 0; i < kPicturePixelCount; ++i)
+        transferBits_[i] = i < pixels.size() ? Unpremultiply(pixels[i]) : 0;
+    GdiFlush();
+    if (reuse >= 0) return ImageList_Replace(list_.get(), reuse, transfer_.get(), nullptr) ? reuse : -1;
+    return ImageList_Add(list_.get(), transfer_.get(), nullptr);
 }
 
 void ImageListMirror::OnCleared() {

@@ -58,6 +58,8 @@ private:
     PictureMaker& maker_;
     Unique<HIMAGELIST, &ImageList_Destroy> list_;
     Unique<HWND, &DestroyWindow> worker_;
+    Unique<HBITMAP, &DeleteObject> transfer_;  // what a picture is copied in through
+    std::uint32_t* transferBits_ = nullptr;
     std::vector<int> indexOf_;      // by ImageId: index in list_, -1 while not made
     std::vector<char> queued_;      // by ImageId
     std::vector<ImageId> urgent_;   // shown now with a placeholder

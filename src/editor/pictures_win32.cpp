@@ -73,29 +73,31 @@ private:
 
 }  // namespace
 
-// The picture is drawn twice, on black and on white: whatever the system image list holds (icons
-// with an alpha channel or with a mask), the difference gives each pixel's coverage, and the
-// drawing on black is the premultiplied colour. So the icon keeps its transparency instead of
-// being flattened onto one background.
-//
 // One call to the shell, with SHGFI_SYSICONINDEX | SHGFI_SMALLICON: it gives the small system
-// image list and the icon's number in it (the number is the same in the large list, so a second
-// call for that list would add nothing but time).
-bool DrawFileIcon(std::string_view path, Pixels& box) {
-    if (path.empty()) return false;
+// image list and the icon's number in it. (The number is the same in the large list, so a second
+// call for that list would add nothing but time.)
+std::optional<SystemIcon> FindSystemIcon(std::string_view path) {
+    if (path.empty()) return std::nullopt;
     SHFILEINFOW info{};
     const auto list = reinterpret_cast<HIMAGELIST>(
         SHGetFileInfoW(Widen(path).c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    if (!list) return false;
+    if (!list) return std::nullopt;
+    return SystemIcon{list, info.iIcon};
+}
 
+// The icon is drawn twice, on black and on white: whatever the system image list holds (icons
+// with an alpha channel or with a mask), the difference gives each pixel's coverage, and the
+// drawing on black is the premultiplied colour. So the icon keeps its transparency instead of
+// being flattened onto one background.
+bool DrawSystemIcon(const SystemIcon& icon, Pixels& box) {
     int width = kPictureSize, height = kPictureSize;
-    if (!ImageList_GetIconSize(list, &width, &height) || width <= 0 || height <= 0 || width > 256 || height > 256)
+    if (!ImageList_GetIconSize(icon.list, &width, &height) || width <= 0 || height <= 0 || width > 256 || height > 256)
         width = height = kPictureSize;
     Canvas black(width, height, 0xFF000000u);
     Canvas white(width, height, 0xFFFFFFFFu);
     if (!black.Ready() || !white.Ready()) return false;
-    if (!ImageList_Draw(list, info.iIcon, black.Dc(), 0, 0, ILD_TRANSPARENT) ||
-        !ImageList_Draw(list, info.iIcon, white.Dc(), 0, 0, ILD_TRANSPARENT))
+    if (!ImageList_Draw(icon.list, icon.index, black.Dc(), 0, 0, ILD_TRANSPARENT) ||
+        !ImageList_Draw(icon.list, icon.index, white.Dc(), 0, 0, ILD_TRANSPARENT))
         return false;
     GdiFlush();
 
@@ -119,6 +121,11 @@ bool DrawFileIcon(std::string_view path, Pixels& box) {
     box = width == kPictureSize && height == kPictureSize ? Pixels(pixels.begin(), pixels.end())
                                                           : FitPicture(pixels.data(), width, height);
     return true;
+}
+
+bool DrawFileIcon(std::string_view path, Pixels& box) {
+    const auto icon = FindSystemIcon(path);
+    return icon && DrawSystemIcon(*icon, box);
 }
 
 // Read straight from the icon's image in the resources: our pictures are 32-bit with alpha, which
@@ -231,9 +238,15 @@ std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path
     return FitPicture(pixels.data(), static_cast<int>(width), static_cast<int>(height));
 }
 
+// Many targets share one system icon (every folder, every text file): each is drawn once.
 std::optional<Pixels> WindowsPictureMaker::ShellIcon(std::string_view path) {
+    const auto icon = FindSystemIcon(path);
+    if (!icon) return std::nullopt;
+    const auto key = std::make_pair(reinterpret_cast<std::uintptr_t>(icon->list), icon->index);
+    if (const auto known = drawnIcons_.find(key); known != drawnIcons_.end()) return known->second;
     Pixels box;
-    if (!DrawFileIcon(path, box)) return std::nullopt;
+    if (!DrawSystemIcon(*icon, box)) return std::nullopt;
+    drawnIcons_.emplace(key, box);
     return box;
 }
 

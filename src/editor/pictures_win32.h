@@ -4,8 +4,12 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "editor/entry_pictures.h"
 #include "editor/picture.h"
@@ -14,6 +18,19 @@
 struct IWICImagingFactory;
 
 namespace win {
+
+// An icon of the shell's small system image list.
+struct SystemIcon {
+    HIMAGELIST list;
+    int index;
+};
+
+// The small icon that the shell shows for a path; nothing when it has none. One call to the
+// shell, with SHGFI_SYSICONINDEX | SHGFI_SMALLICON.
+[[nodiscard]] std::optional<SystemIcon> FindSystemIcon(std::string_view path);
+// Draws a system icon into `box` with its transparency; false (and `box` unchanged) when nothing
+// could be drawn.
+bool DrawSystemIcon(const SystemIcon& icon, Pixels& box);
 
 // Draws the small icon that the shell shows for a path into `box` and answers true; answers false
 // and leaves `box` as it was when the shell has no icon for it (a web address, a missing file).
@@ -39,6 +56,7 @@ private:
     HMODULE module_;
     bool uninitialize_ = false;
     ComPtr<IWICImagingFactory> factory_;
+    std::map<std::pair<std::uintptr_t, int>, Pixels> drawnIcons_;  // by system image list and index
 };
 
 }  // namespace win

@@ -40,6 +40,14 @@ NodeId TreeViewMirror::NodeOf(HTREEITEM item) const {
     return ItemOf(node) == item ? node : kNoNode;
 }
 
+// A notification carries the item's node in lParam; checked against the handle, so that an item
+// that is going away is never taken for a living node.
+NodeId TreeViewMirror::NodeOfNotified(const TVITEMW& item) const {
+    if (!item.hItem) return kNoNode;
+    const auto node = static_cast<NodeId>(item.lParam);
+    return ItemOf(node) == item.hItem ? node : NodeOf(item.hItem);
+}
+
 NodeId TreeViewMirror::NodeAt(POINT client) const {
     TVHITTESTINFO hit{};
     hit.pt = client;
@@ -62,6 +70,7 @@ void TreeViewMirror::OnBeginUpdate() {
 
 void TreeViewMirror::OnEndUpdate() {
     batching_ = false;
+    if (insertsWaiting_ > 0) InsertWaitingBreadthFirst();
     for (NodeId node : expandLater_) {
         if (node < expandQueued_.size()) expandQueued_[node] = 0;
         ApplyExpanded(node);
@@ -94,12 +103,28 @@ void TreeViewMirror::OnCleared() {
     Applying([&] { TreeView_DeleteAllItems(tree_); });
     markedDropTarget_ = nullptr;
     items_.clear();
+    shownExpanded_.clear();
+    insertWaiting_.clear();
+    insertsWaiting_ = 0;
     expandLater_.clear();
     expandQueued_.clear();
     visibleLater_ = kNoNode;
 }
 
 void TreeViewMirror::OnAdded(NodeId node) {
+    if (batching_) {
+        if (node >= insertWaiting_.size()) insertWaiting_.resize(static_cast<std::size_t>(node) + 1, 0);
+        insertWaiting_[node] = 1;
+        ++insertsWaiting_;
+        return;
+    }
+    Insert(node);
+    // A parent that was expanded while it had no children opens with its first one.
+    const NodeId parent = model_.Node(node).parent;
+    if (parent != kNoNode) ApplyExpanded(parent);
+}
+
+void TreeViewMirror::Insert(NodeId node) {
     const TreeNode& data = model_.Node(node);
     const HTREEITEM parent = data.parent == kNoNode ? TVI_ROOT : ItemOf(data.parent);
     if (!parent) return;
@@ -115,13 +140,38 @@ void TreeViewMirror::OnAdded(NodeId node) {
     HTREEITEM item = nullptr;
     Applying([&] { item = TreeView_InsertItem(tree_, &insert); });
     Remember(node, item);
-    // A parent that was expanded while it had no children opens with its first one.
-    if (data.parent != kNoNode && model_.Node(data.parent).expanded) OnExpandedChanged(data.parent);
+}
+
+// Level by level, so that every parent is in the control before its children. The order also
+// spares Wine's control, which looks each parent up among all its items by a linear search: the
+// parents of a level stand early in that list.
+void TreeViewMirror::InsertWaitingBreadthFirst() {
+    std::vector<NodeId> level = model_.TopLevel(), next;
+    while (!level.empty() && insertsWaiting_ > 0) {
+        next.clear();
+        for (NodeId node : level) {
+            if (node < insertWaiting_.size() && insertWaiting_[node]) {
+                insertWaiting_[node] = 0;
+                --insertsWaiting_;
+                Insert(node);
+            }
+            for (NodeId child = model_.Node(node).firstChild; child != kNoNode; child = model_.Node(child).next)
+                next.push_back(child);
+        }
+        level.swap(next);
+    }
+    insertWaiting_.clear();
+    insertsWaiting_ = 0;
 }
 
 void TreeViewMirror::OnRemoved(NodeId node, const std::vector<NodeId>& branch) {
     const HTREEITEM item = ItemOf(node);
     for (NodeId gone : branch) {
+        if (gone < insertWaiting_.size() && insertWaiting_[gone]) {
+            insertWaiting_[gone] = 0;
+            --insertsWaiting_;
+        }
+        if (gone < shownExpanded_.size()) shownExpanded_[gone] = 0;
         if (gone >= items_.size()) continue;
         if (items_[gone] == markedDropTarget_) markedDropTarget_ = nullptr;
         items_[gone] = nullptr;
@@ -159,13 +209,25 @@ void TreeViewMirror::OnExpandedChanged(NodeId node) {
     expandLater_.push_back(node);
 }
 
+// What the control shows is kept here rather than asked of it: Wine's control validates every item
+// handle it is given by a linear search, so asking for each node of a large tree would cost the
+// square of its size.
 void TreeViewMirror::ApplyExpanded(NodeId node) {
     const HTREEITEM item = ItemOf(node);
     if (!item || !model_.Exists(node)) return;
     const bool wanted = model_.Node(node).expanded;
-    const bool shown = (TreeView_GetItemState(tree_, item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    if (wanted == ShownExpanded(node)) return;
     // The control refuses to expand a node without children; it opens when its first child comes.
-    if (wanted != shown) Applying([&] { TreeView_Expand(tree_, item, wanted ? TVE_EXPAND : TVE_COLLAPSE); });
+    BOOL done = FALSE;
+    Applying([&] { done = TreeView_Expand(tree_, item, wanted ? TVE_EXPAND : TVE_COLLAPSE); });
+    if (done) SetShownExpanded(node, wanted);
+}
+
+bool TreeViewMirror::ShownExpanded(NodeId node) const { return node < shownExpanded_.size() && shownExpanded_[node]; }
+
+void TreeViewMirror::SetShownExpanded(NodeId node, bool expanded) {
+    if (node >= shownExpanded_.size()) shownExpanded_.resize(static_cast<std::size_t>(node) + 1, 0);
+    shownExpanded_[node] = expanded ? 1 : 0;
 }
 
 void TreeViewMirror::OnSelectionChanged() {
@@ -218,9 +280,10 @@ bool TreeViewMirror::HandleNotify(const NMHDR& header, LRESULT& result) {
         case TVN_ITEMEXPANDEDW: {
             if (applying_) return false;
             const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-            const NodeId node = NodeOf(change.itemNew.hItem);
+            const NodeId node = NodeOfNotified(change.itemNew);
             if (node != kNoNode) {
-                const bool expanded = (TreeView_GetItemState(tree_, change.itemNew.hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+                const bool expanded = (change.itemNew.state & TVIS_EXPANDED) != 0;
+                SetShownExpanded(node, expanded);
                 model_.SetExpanded(node, expanded);
             }
             result = 0;
@@ -229,7 +292,7 @@ bool TreeViewMirror::HandleNotify(const NMHDR& header, LRESULT& result) {
         case TVN_SELCHANGEDW: {
             if (applying_) return false;
             const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
-            model_.Select(NodeOf(change.itemNew.hItem));
+            model_.Select(NodeOfNotified(change.itemNew));
             result = 0;
             return true;
         }
@@ -246,7 +309,7 @@ bool TreeViewMirror::HandleNotify(const NMHDR& header, LRESULT& result) {
             }
             labelEditOpen_ = false;
             const auto& edit = reinterpret_cast<const NMTVDISPINFOW&>(header);
-            const NodeId node = NodeOf(edit.item.hItem);
+            const NodeId node = NodeOfNotified(edit.item);
             bool keep = false;
             if (edit.item.pszText && node != kNoNode && afterLabelEdit) {
                 const std::string text = Narrow(edit.item.pszText);

@@ -58,7 +58,12 @@ private:
     // Runs a change of the control whose notifications must not flow back into the model.
     template <class Change>
     void Applying(Change&& change);
+    [[nodiscard]] NodeId NodeOfNotified(const TVITEMW& item) const;
+    void Insert(NodeId node);
+    void InsertWaitingBreadthFirst();
     void ApplyExpanded(NodeId node);
+    [[nodiscard]] bool ShownExpanded(NodeId node) const;
+    void SetShownExpanded(NodeId node, bool expanded);
     void ApplySelection();
     void PrefetchTopLevel();
     void Remember(NodeId node, HTREEITEM item);
@@ -66,8 +71,11 @@ private:
     TreeModel& model_;
     ImageListMirror& images_;
     HWND tree_ = nullptr;
-    std::vector<HTREEITEM> items_;   // by NodeId
+    std::vector<HTREEITEM> items_;       // by NodeId
+    std::vector<char> shownExpanded_;    // by NodeId: what the control shows
     bool batching_ = false;
+    std::vector<char> insertWaiting_;    // by NodeId: added during a batch, not in the control yet
+    int insertsWaiting_ = 0;
     std::vector<NodeId> expandLater_;
     std::vector<char> expandQueued_;  // by NodeId
     NodeId visibleLater_ = kNoNode;
