@@ -164,6 +164,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             Layout();
             return 0;
+        case WM_SETFOCUS:
+            // The tree is where the keyboard works.
+            if (treeView_) SetFocus(treeView_->Handle());
+            return 0;
         case WM_NOTIFY: {
             const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
             if (!treeView_ || header.hwndFrom != treeView_->Handle()) break;

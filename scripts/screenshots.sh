@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Renders the editor and the launcher menu in both of its forms for a sample menu of nested entries
+# (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
+# to docs/editor-tree.png, docs/launcher-tray.png and docs/launcher-edit.png.
+#
+# usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${1:-build/win32}
+[ -f "$build/CMakeCache.txt" ] || cmake --preset win32 -B "$build" >/dev/null
+cmake --build "$build" --target tk_showcase >/dev/null
+build=$(cd "$build" && pwd)
+
+harness="$build/screenshot-harness"
+markers="$harness/markers"
+trap 'tests/harness/harness.sh stop "$harness"' EXIT
+tests/harness/harness.sh start "$harness" >/dev/null
+eval "$(tests/harness/harness.sh env "$harness" | sed 's/^/export /')"
+# A virtual desktop: Wine then draws the windows' frames and captions itself.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x560 /f >/dev/null 2>&1
+windows_markers="Z:$(echo "$markers" | tr / '\\')"
+
+wait_for() {  # a marker file of the showcase, with a deadline
+    for _ in $(seq 600); do
+        [ -e "$markers/$1" ] && return
+        sleep 0.1
+    done
+    echo "screenshots: no '$1' from the showcase" >&2
+    exit 1
+}
+
+shoot() {  # the virtual desktop's top left part, where the editor and its menus are
+    import -window root -crop "$2" +repage "$root/docs/$1"
+    echo "docs/$1"
+}
+
+start_showcase() {
+    rm -rf "$markers"
+    mkdir -p "$markers"
+    wine "$build/tools/tk_showcase.exe" "$1" "$windows_markers" </dev/null >/dev/null 2>&1 &
+    showcase=$!
+}
+
+finish_showcase() {
+    touch "$markers/done"
+    wait "$showcase" || true
+}
+
+mkdir -p docs
+
+# The editor, then its editing form: a right click in the tree, and a submenu opened by keyboard.
+start_showcase tree
+wait_for ready
+shoot editor-tree.png 400x500+0+0
+xdotool mousemove 120 250 click 3
+wait_for menu
+xdotool key --delay 120 Down Down Down Down Down Right
+wait_for cascade
+sleep 0.3  # let the submenu finish drawing
+shoot launcher-edit.png 520x500+0+0
+finish_showcase
+
+# The tray form, popped up beside the editor, with a submenu open.
+start_showcase tray
+wait_for menu
+xdotool mousemove 700 500 key --delay 120 Down Down Down Down Down Right
+wait_for cascade
+sleep 0.3
+shoot launcher-tray.png 660x500+0+0
+finish_showcase
