@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "win/errors.h"
+#include "win/dib.h"
 
 namespace win {
 
@@ -17,17 +18,7 @@ constexpr auto kSlice = std::chrono::milliseconds(40);
 // A 32-bit DIB section of picture size. The image list takes straight (not premultiplied) alpha,
 // as icons carry it, and blends it when drawing, on Windows and on Wine alike.
 Unique<HBITMAP, &DeleteObject> CreatePictureBitmap(std::uint32_t*& bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kPictureSize;
-    info.bmiHeader.biHeight = -kPictureSize;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* memory = nullptr;
-    Unique<HBITMAP, &DeleteObject> bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0));
-    bits = static_cast<std::uint32_t*>(memory);
-    return bitmap;
+    return CreateTopDownDib(kPictureSize, kPictureSize, bits);
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include <cmath>
 
 #include "app/instance.h"
+#include "model/units.h"
 #include "editor/image_list_win32.h"
 #include "editor/pictures_win32.h"
 #include "editor/tree_view_win32.h"
@@ -13,11 +13,6 @@
 #include "win/text.h"
 
 namespace {
-
-// Twips to pixels at the fixed 15 twips per pixel, halves to even.
-int TwipsToPixels(int twips) {
-    return static_cast<int>(std::nearbyint(twips / 15.0));
-}
 
 // The window as designed, in twips.
 constexpr int kDesignLeft = 60, kDesignTop = 750, kDesignWidth = 5295, kDesignHeight = 4335;

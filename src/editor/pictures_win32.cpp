@@ -12,6 +12,7 @@
 #include "editor/picture_resources.h"
 #include "win/text.h"
 #include "win/unique.h"
+#include "win/dib.h"
 
 namespace win {
 
@@ -37,15 +38,8 @@ constexpr std::array<FixedPicture, 8> kFixedPictures{{
 class Canvas {
 public:
     Canvas(int width, int height, std::uint32_t fill) : width_(width), height_(height) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
         dc_.reset(CreateCompatibleDC(nullptr));
-        bitmap_.reset(CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0));
+        bitmap_ = CreateTopDownDib(width, height, bits_, dc_.get());
         if (!dc_ || !bitmap_ || !bits_) {
             bits_ = nullptr;
             return;

@@ -1,6 +1,5 @@
 #include "tray/popup_menu.h"
 
-#include <cmath>
 #include <utility>
 
 void PopupMenu::SetOwnerWindow(std::uintptr_t window) { owner_ = window; }
@@ -82,7 +81,3 @@ void PopupMenu::RaiseClick(int index) const {
     handler(index);
 }
 
-int TwipsToPixels(double twips) {
-    // nearbyint rounds in the current mode, which is to nearest with halves to even.
-    return static_cast<int>(std::nearbyint(twips / 15.0));
-}

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/units.h"
 #include "tray/menu_pictures.h"
 
 struct PopupMenuItem {
@@ -82,5 +83,3 @@ private:
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
-// Window coordinates in twips to pixels, at the fixed 15 twips per pixel, rounding halves to even.
-[[nodiscard]] int TwipsToPixels(double twips);

@@ -10,6 +10,7 @@
 
 #include "win/errors.h"
 #include "win/text.h"
+#include "win/dib.h"
 
 namespace {
 
@@ -195,17 +196,9 @@ HBITMAP Win32Popup::PictureBitmap(int picture) {
     }
     if (pixels.size() != static_cast<std::size_t>(kMenuPictureSize) * kMenuPictureSize) return bitmap;
 
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = kMenuPictureSize;
-    format.bmiHeader.biHeight = -kMenuPictureSize;
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    win::Unique<HBITMAP, &DeleteObject> made(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!made || !bits) return bitmap;
-    // 0xAARRGGBB held little-endian is the DIB's B, G, R, A byte order.
+    uint32_t* bits = nullptr;
+    win::UniqueBitmap made = win::CreateTopDownDib(kMenuPictureSize, kMenuPictureSize, bits);
+    if (!bits) return bitmap;
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
     bitmap = made.get();
     bitmaps_.push_back(std::move(made));

@@ -12,6 +12,7 @@
 
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu.h"
+#include "win/dib.h"
 #include "tray/popup_menu_win32.h"
 #include "unit/popup_menu_helpers.h"
 #include "win/text.h"
@@ -265,15 +266,7 @@ struct Canvas {
     HGDIOBJ previous = nullptr;
 
     explicit Canvas(uint32_t colour) {
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = kSize;
-        format.bmiHeader.biHeight = -kSize;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap.reset(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-        pixels = static_cast<uint32_t*>(bits);
+        bitmap = win::CreateTopDownDib(kSize, kSize, pixels);
         for (int i = 0; i < kSize * kSize; ++i) pixels[i] = colour;
         previous = SelectObject(dc.get(), bitmap.get());
     }
