@@ -15,15 +15,20 @@ program="$root/build/win32/TovrinKits/TovrinKits.exe"
 export WINEPREFIX="${TK_RUN_PREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/tovrinkits/wineprefix}"
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-if [ ! -f "$WINEPREFIX/.tovrinkits-ready" ]; then
-    echo "run: preparing the Wine prefix $WINEPREFIX (once)"
+# Bump when the prefix's settings change, so that an existing prefix gets them too.
+prefix_version=2
+if [ "$(cat "$WINEPREFIX/.tovrinkits-ready" 2>/dev/null)" != "$prefix_version" ]; then
+    echo "run: preparing the Wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1
+    # The virtual desktop with its taskbar, where the notification area shows.
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\Explorer\Desktops\Default' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1
+    # A fresh prefix knows no .exe class, so every program would get the document icon.
     wine reg add 'HKCR\.exe' /ve /d exefile /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.tovrinkits-ready"
+    echo "$prefix_version" >"$WINEPREFIX/.tovrinkits-ready"
 fi
 
 # Wine's own TrueType fonts (Tahoma, and Marlett for the caption buttons) are not registered by
