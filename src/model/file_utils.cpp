@@ -21,12 +21,14 @@ std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_v
     return TryReadTextFile(fs, cp, path).value_or(std::string());
 }
 
-void WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
                    std::string_view path, bool overwrite) {
-    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return;
+    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
     auto failure = path.empty() ? std::optional<std::string>("The path is empty.")
                                 : fs.ReplaceWhole(path, cp.EncodeLossy(text));
-    if (failure) prompts.Inform(std::string(kWriteFailed) + *failure, kApplicationTitle);
+    if (!failure) return true;
+    prompts.Inform(std::string(kWriteFailed) + *failure, kApplicationTitle);
+    return false;
 }
 
 LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path) {

@@ -23,7 +23,8 @@ inline constexpr std::string_view kWriteFailed = "Error on writing to file:";
 
 // Writes the text as the whole file in the code page. Without `overwrite`, an existing file is
 // replaced only when the user says Yes. A failure is shown to the user; the previous file stays.
-void WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+// Answers whether the text was written (false after a No or a failure).
+bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
                    std::string_view path, bool overwrite);
 
 struct LastPathPart {

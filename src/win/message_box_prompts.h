@@ -1,5 +1,5 @@
 #pragma once
-// Questions and messages as message boxes.
+// Questions and messages as message boxes; the Open and Save dialogs as the system's common dialogs.
 
 #include <windows.h>
 
@@ -14,6 +14,8 @@ public:
 
     bool AskYesNo(std::string_view text, std::string_view title) override;
     void Inform(std::string_view text, std::string_view title) override;
+    std::optional<std::string> PickFileToOpen(const FileDialogSpec& spec) override;
+    std::optional<std::string> PickFileToSave(const FileDialogSpec& spec) override;
 
 private:
     HWND owner_;

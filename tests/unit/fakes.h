@@ -1,13 +1,18 @@
 #pragma once
 // Scripted stand-ins for the platform, with Windows paths.
 
+#include <algorithm>
+#include <cctype>
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "model/file_system.h"
 #include "model/prompts.h"
+#include "model/settings_store.h"
 
 class FakeFileSystem : public FileSystem {
 public:
@@ -43,6 +48,8 @@ public:
     };
     std::vector<Shown> shown;
     bool answer = true;
+    // What the Open and Save dialogs answer, in turn; an empty queue (or nothing) is a cancel.
+    std::deque<std::optional<std::string>> openAnswers, saveAnswers;
 
     bool AskYesNo(std::string_view text, std::string_view title) override {
         shown.push_back({"question", std::string(text), std::string(title)});
@@ -50,5 +57,44 @@ public:
     }
     void Inform(std::string_view text, std::string_view title) override {
         shown.push_back({"message", std::string(text), std::string(title)});
+    }
+    std::optional<std::string> PickFileToOpen(const FileDialogSpec& spec) override {
+        return Pick("open", spec, openAnswers);
+    }
+    std::optional<std::string> PickFileToSave(const FileDialogSpec& spec) override {
+        return Pick("save", spec, saveAnswers);
+    }
+
+private:
+    std::optional<std::string> Pick(const char* kind, const FileDialogSpec& spec,
+                                    std::deque<std::optional<std::string>>& answers) {
+        shown.push_back({kind, std::string(spec.filter), std::string(spec.title)});
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+// The settings store in memory; application, section and key compare without regard to case,
+// as in the registry.
+class FakeSettingsStore : public SettingsStore {
+public:
+    std::map<std::string, std::string> values;  // "application\section\key" in lower case -> text
+
+    static std::string Address(std::string_view application, std::string_view section, std::string_view key) {
+        std::string address = std::string(application) + "\\" + std::string(section) + "\\" + std::string(key);
+        std::transform(address.begin(), address.end(), address.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return address;
+    }
+    std::string ReadSetting(std::string_view application, std::string_view section, std::string_view key,
+                            std::string_view fallback) const override {
+        auto found = values.find(Address(application, section, key));
+        return found == values.end() ? std::string(fallback) : found->second;
+    }
+    void WriteSetting(std::string_view application, std::string_view section, std::string_view key,
+                      std::string_view text) override {
+        values[Address(application, section, key)] = std::string(text);
     }
 };
