@@ -173,10 +173,9 @@ bool MenuDocument::KeepUnreadableOriginal(const std::string& path) {
         failure = fs_.ReplaceWhole(keptAs, *bytes);
     }
     if (!failure) return true;
-    prompts_.Inform("The menu was not saved. The file " + path +
-                        " could not be read when it was opened, and before it is saved over it is kept as " +
-                        keptAs + ", which failed:\r\n" + *failure +
-                        "\r\n\r\nUse Save As to save the menu under another name.",
+    prompts_.Inform("The file " + path + " did not load completely when it was opened. Before it is saved over, " +
+                        "it is kept as " + keptAs + ", and that failed:\r\n" + *failure +
+                        "\r\n\r\nThe menu was not saved. Use Save As to save it under another name.",
                     programTitle_);
     return false;
 }
