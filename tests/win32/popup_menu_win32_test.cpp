@@ -646,6 +646,24 @@ TEST_P(TrackedPopup, TheChoiceComesBackAfterThePopupIsGoneAndTheHandlerMayReleas
 
 INSTANTIATE_TEST_SUITE_P(Styles, TrackedPopup, ::testing::Values(MenuPictureStyle::Bitmaps, MenuPictureStyle::Drawn));
 
+TEST(Win32Popup, AnEntryDeepInALongChainIsChosenThroughSubmenusFilledAsTheyOpen) {
+    const auto chain = ChainMenu(40000);
+    const int leaf = AddEntryItem(*chain, "M99999", "Leaf", "M3");  // beside "Level 4"
+    std::vector<int> clicked;
+    chain->OnClick([&](int index) { clicked.push_back(index); });
+    const auto open = [](std::size_t menus, std::vector<UINT> keys) {
+        return WhenMenus(menus, [keys](HWND window) {
+            for (UINT key : keys) PopupDriver::Key(window, key);
+        });
+    };
+    // "Level 1" is the last item of the top menu; each right arrow opens the selected submenu.
+    PopupDriver driver({open(1, {VK_END, VK_RIGHT}), open(2, {VK_RIGHT}), open(3, {VK_RIGHT}),
+                        open(4, {VK_DOWN, VK_RETURN})});
+    EXPECT_EQ(ShowAtScreenPoint(*chain, 100, 100, true), leaf);
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_THAT(clicked, ElementsAre(leaf));
+}
+
 TEST(Win32Popup, ClosingWithoutAChoiceRaisesNothing) {
     SampleMenu sample;
     ApplyEditMenuMode(*sample.menu, false);
