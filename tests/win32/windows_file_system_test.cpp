@@ -282,6 +282,7 @@ struct WriteFault {
     const char* name;
     std::function<void(FaultyCalls&)> arrange;
     DWORD code;
+    friend void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
 };
 
 class WriteFaults : public FaultySave, public ::testing::WithParamInterface<WriteFault> {};
@@ -337,6 +338,7 @@ struct ReplaceFault {
     const char* target;       // what the target holds afterwards, or "" when there is none
     bool newContentKept;      // the temporary file with the new content stays and is named
     bool previousContentKept; // the backup with the previous content stays and is named
+    friend void PrintTo(const ReplaceFault& fault, std::ostream* out) { *out << fault.name; }
 };
 
 class ReplaceFaults : public FaultySave, public ::testing::WithParamInterface<ReplaceFault> {};
@@ -358,9 +360,15 @@ TEST_P(ReplaceFaults, NeverLoseTheMenuAndSayWhereItIs) {
     const auto backup = Kept(".bak");
     EXPECT_EQ(!temporary.empty(), c.newContentKept);
     EXPECT_EQ(!backup.empty(), c.previousContentKept);
-    if (c.newContentKept) EXPECT_EQ(Bytes(temporary), "new");
-    if (c.previousContentKept) EXPECT_EQ(Bytes(backup), "the user's menu");
-    if (!c.newContentKept && !c.previousContentKept) EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    if (c.newContentKept) {
+        EXPECT_EQ(Bytes(temporary), "new");
+    }
+    if (c.previousContentKept) {
+        EXPECT_EQ(Bytes(backup), "the user's menu");
+    }
+    if (!c.newContentKept && !c.previousContentKept) {
+        EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    }
 
     if (saved) {
         EXPECT_THAT(prompts.shown, IsEmpty());
