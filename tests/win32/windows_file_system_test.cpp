@@ -185,6 +185,22 @@ TEST_F(RealFiles, APathBeyondMaxPathSavesAndOpens) {
     EXPECT_THAT(names, ElementsAre(std::string(240, 'n') + ".tkm"));  // no temporary or backup file left
 }
 
+// A file of almost 2 GB (sparse, so it costs no disk) cannot be held by a 32-bit process: it is
+// one that cannot be read, not an exception out of the reader.
+TEST_F(RealFiles, AFileTooLargeForMemoryIsUnreadable) {
+    const auto file = folder.Path("huge.tkm");
+    {
+        HANDLE h = CreateFileW(win::Widen(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size{};
+        size.QuadPart = 0x7FFF0000;
+        EXPECT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+        CloseHandle(h);
+    }
+    EXPECT_EQ(fs.ReadBytes(file), std::nullopt);
+    EXPECT_EQ(TryReadTextFile(fs, cp, file), std::nullopt);
+}
+
 TEST_F(RealFiles, ATextTheCodePageCannotConvertWritesNothing) {
     const auto file = folder.Path("menu.tkm");
     ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "the user's menu", file, true));
