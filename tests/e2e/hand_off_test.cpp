@@ -290,8 +290,8 @@ TEST(LaterCopyBehindAnUnusableMutex, ABrokenMutexWithNoMarkedWindowStillLetsTheP
     Program copy(L"");
     ASSERT_TRUE(copy.Started());
     HWND window = nullptr;
-    EXPECT_TRUE(PumpUntil([&] { return (window = MarkedWindowOf(copy.Id())) != nullptr; }, kFindWindowPatienceMs + 10000))
-        << "it runs as the first copy once no running copy showed up";
+    const auto itsWindow = [&] { return (window = MarkedWindowOf(copy.Id())) != nullptr; };
+    EXPECT_TRUE(PumpUntil(itsWindow, kFindWindowPatienceMs + 10000)) << "it runs as the first copy once no running copy showed up";
     if (window) PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(copy.WaitForExit(5000));
 }
