@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 
+#include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
 #include "model/units.h"
 #include "editor/image_list_win32.h"
@@ -133,15 +134,6 @@ void MainWindow::PopUpEditMenu(POINT client) {
     ShowAtWindowPoint(*menu, client.x * 15, client.y * 15);
 }
 
-void MainWindow::ReceiveHandOff(const COPYDATASTRUCT* data) {
-    if (!data) return;
-    // cbData is a signed count on the wire; nothing larger than a command line is read.
-    const auto size = static_cast<int32_t>(data->cbData);
-    if (!AcceptPayloadSize(size) || !data->lpData) return;
-    std::string bytes(static_cast<const char*>(data->lpData), static_cast<std::size_t>(size));
-    commands_.Receive(codePage_.Decode(bytes));
-}
-
 void MainWindow::ParseCommand(const std::string& text) {
     programTitle_ = kProgramTitle;
     SetWindowTextW(hwnd_, win::Widen(programTitle_).c_str());
@@ -154,7 +146,9 @@ void MainWindow::ParseCommand(const std::string& text) {
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COPYDATA:
-            ReceiveHandOff(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return ReceiveCopyData(handOff_, hwnd_, lParam);
+        case kHandOffArrived:
+            handOff_.DeliverReceived();
             return 0;
         case WM_SIZE:
             Layout();
@@ -179,6 +173,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_DESTROY:
+            handOff_.Close();
             PostQuitMessage(0);
             return 0;
         default:

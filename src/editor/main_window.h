@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/hand_off.h"
+#include "app/hand_off_receiver.h"
 #include "editor/document_state.h"
 #include "editor/entry_pictures.h"
 #include "editor/image_list.h"
@@ -54,7 +55,6 @@ private:
     void Load();
     void CreateControls();
     void Layout();
-    void ReceiveHandOff(const COPYDATASTRUCT* data);
     void ParseCommand(const std::string& text);
 
     HINSTANCE module_;
@@ -63,6 +63,7 @@ private:
     std::string programTitle_;
     win::WindowsCodePage codePage_;
     CommandQueue commands_;
+    HandOffReceiver handOff_{codePage_, commands_};
 
     // Declared in the order they are needed: the mirrors go before the models they watch.
     win::WindowsFileSystem fileSystem_;
