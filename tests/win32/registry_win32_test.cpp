@@ -92,6 +92,10 @@ TEST_F(RealRegistry, ReadsTextUpTo254CodePageBytesWithoutLeadingBlanks) {
         {std::string(1000, 'x'), ""},
         {Repeat("é", 254), Repeat("é", 254)},  // one byte each in the code page
         {Repeat("é", 255), ""},
+        // Characters that the code page lacks come back whole; each counts as one byte.
+        {"Łódź 中文", "Łódź 中文"},
+        {Repeat("中", 254), Repeat("中", 254)},
+        {Repeat("中", 255), ""},
     };
     for (const auto& [stored, read] : cases) {
         operations.WriteRegString(Path(), "Value", stored);
@@ -198,6 +202,22 @@ TEST_F(RealShellEntries, TheStartupEntryCreatesAMissingRunKey) {
     for (const auto& [name, raw] : saved) {
         if (name != L"TovrinKits") WriteRawValue(HKEY_CURRENT_USER, kRun, win::Narrow(name), raw.type, raw.bytes);
     }
+}
+
+TEST_F(RealShellEntries, AProgramFolderOutsideTheCodePageIsWrittenWhole) {
+    // "Ł" and "中" are not in code page 1252: the entries must still name the real executable.
+    const std::string other = "C:\\Users\\Łukasz\\Tovrin 中文";
+    shell::ShellEntries outside{registry, codePage, prompts, other};
+    outside.SetStartupEntry(shell::StartupCommand(other), "Add");
+    outside.SetExplorerCommand("add");
+    outside.SetBrowserEntries("add");
+    const auto run = Value(HKEY_CURRENT_USER, kRun, "TovrinKits");
+    const auto command = Value(HKEY_CLASSES_ROOT, std::string(kExplorer) + "\\command", "");
+    const auto script = Value(HKEY_CURRENT_USER, kMenu, "");
+    ASSERT_TRUE(run && command && script);
+    EXPECT_EQ(run->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" /m"));
+    EXPECT_EQ(command->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" %1"));
+    EXPECT_EQ(script->bytes, WideBytes(other + "\\IE\\Tovrinkitmenu.html"));
 }
 
 TEST_F(RealShellEntries, TheExplorerCommandQuotesTheExecutableAndIsRemovedCommandFirst) {
