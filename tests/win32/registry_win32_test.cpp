@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/argument_text.h"
 #include "shell/registry_operations.h"
 #include "shell/shell_entries.h"
 #include "unit/fakes.h"
@@ -12,11 +13,25 @@
 #include "win/windows_code_page.h"
 #include "win/windows_registry.h"
 #include "win32/registry_scratch.h"
+#include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+// The whole content of a small file; empty when it cannot be read.
+std::string FileText(const std::string& path) {
+    const HANDLE file = CreateFileW(win::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text(65536, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) read = 0;
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
 
 std::string Repeat(const std::string& piece, int count) {
     std::string text;
@@ -218,6 +233,42 @@ TEST_F(RealShellEntries, AProgramFolderOutsideTheCodePageIsWrittenWhole) {
     EXPECT_EQ(run->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" /m"));
     EXPECT_EQ(command->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" %1"));
     EXPECT_EQ(script->bytes, WideBytes(other + "\\IE\\Tovrinkitmenu.html"));
+}
+
+TEST_F(RealShellEntries, TheShellStartsTheProgramInAFolderWithBlanksAndHandsItTheFolder) {
+    // Unquoted, "...\\Tovrin Kits\\TovrinKits.exe %1" reads as "...\\Tovrin" with arguments, and a
+    // "Tovrin.exe" beside the program folder would be started in its place.
+    ScratchFolder scratch;
+    const std::string programFolder = scratch.Path("Tovrin Kits");
+    const std::string target = scratch.Path("Some Folder");
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(programFolder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(target).c_str(), nullptr));
+    std::wstring helper(MAX_PATH, L'\0');
+    helper.resize(GetModuleFileNameW(nullptr, helper.data(), MAX_PATH));
+    helper = helper.substr(0, helper.find_last_of(L'\\') + 1) + L"tk_echo_command_line.exe";
+    ASSERT_TRUE(CopyFileW(helper.c_str(), win::Widen(programFolder + "\\TovrinKits.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(helper.c_str(), win::Widen(scratch.Path("Tovrin.exe")).c_str(), FALSE));
+
+    shell::ShellEntries placed{registry, codePage, prompts, programFolder};
+    placed.SetExplorerCommand("add");
+    const std::wstring verb = L"Add To Tovrinkit";
+    const std::wstring file = win::Widen(target);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = verb.c_str();
+    info.lpFile = file.c_str();
+    info.nShow = SW_HIDE;
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+
+    EXPECT_EQ(FileText(scratch.Path("Tovrin.exe.txt")), "");  // the decoy never ran
+    const std::string module = programFolder + "\\TovrinKits.exe";
+    const std::string line = FileText(module + ".txt");
+    EXPECT_EQ(line, "\"" + module + "\" " + target);
+    EXPECT_EQ(ArgumentText(line, module), target);
 }
 
 TEST_F(RealShellEntries, TheExplorerCommandQuotesTheExecutableAndIsRemovedCommandFirst) {
