@@ -103,25 +103,23 @@ bool WindowsRegistry::SetDword(shell::RegistryKey& key, std::string_view name, s
 std::optional<std::string> WindowsRegistry::QueryString(shell::RegistryKey& key, std::string_view name) {
     const std::wstring valueName = Widen(name);
     // The whole data, however long: the caller decides what is too long. When the value grows
-    // between asking its size and reading it, the failed read tells the new size; ask again.
-    DWORD type = 0;
-    DWORD size = 0;
-    LONG result = RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type, nullptr, &size);
-    std::vector<wchar_t> buffer;
+    // between asking its size and reading it, ask again.
     for (;;) {
-        if (result != ERROR_SUCCESS || !IsString(type)) return std::nullopt;
-        // One character more than asked for, so that an odd byte count still fits.
-        buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        result = RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                                  &size);
-        if (result == ERROR_MORE_DATA) {
-            result = ERROR_SUCCESS;
-            continue;
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            !IsString(type)) {
+            return std::nullopt;
         }
+        // One character more than asked for, so that an odd byte count still fits.
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
+        DWORD length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        const LONG result = RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type,
+                                             reinterpret_cast<BYTE*>(buffer.data()), &length);
+        if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS || !IsString(type)) return std::nullopt;
         // Whole characters only: an odd last byte is no part of the text.
-        return Narrow(std::wstring_view(buffer.data(), size / sizeof(wchar_t)));
+        return Narrow(std::wstring_view(buffer.data(), length / sizeof(wchar_t)));
     }
 }
 

@@ -118,6 +118,30 @@ TEST_F(RealRegistry, ReadsTextUpTo254CodePageBytesWithoutLeadingBlanks) {
     }
 }
 
+TEST_F(RealRegistry, ReadsStringsOfOddShapesThatAnotherProgramStored) {
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"NoNul", REG_SZ, WideBytes(" True", false), "True"},
+        {"OddByte", REG_SZ, WideBytes("True", false) + "x", "True"},
+        {"TextAfterNul", REG_SZ, WideBytes("One") + WideBytes("Two"), "One"},
+        {"OneByte", REG_SZ, "x", ""},
+        {"Empty", REG_SZ, "", ""},
+        {"Expand", REG_EXPAND_SZ, WideBytes("%TEMP%"), "%TEMP%"},
+        {"Multi", REG_MULTI_SZ, WideBytes("a") + WideBytes(""), ""},
+        {"Binary", REG_BINARY, WideBytes("True"), ""},
+        {"Long", REG_SZ, WideBytes(std::string(1 << 20, 'x')), ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteRawValue(HKEY_CURRENT_USER, Subkey(), c.name, c.type, c.bytes)) << c.name;
+        EXPECT_EQ(operations.ReadRegString(Path(), c.name), c.read) << c.name;
+    }
+}
+
 TEST_F(RealRegistry, AMalformedPathIsShownAndChangesNothing) {
     operations.CreateRegKey("hkey_current_user\\" + scratch.Subkey());
     operations.CreateRegKey(Path() + "\\");
