@@ -42,9 +42,7 @@ void ShellEntries::WriteStartupValue(std::string_view command) {
     auto key = registry_.OpenKey(RegRoot::CurrentUser, kRunKey, RegAccess::All);
     if (!key) key = registry_.CreateKeyForAllAccess(RegRoot::CurrentUser, kRunKey);
     if (!key) return;
-    const auto commandBytes = codePage_.EncodeLossy(command);
-    if (!commandBytes) return;  // a conversion that fails writes nothing
-    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, *commandBytes));
+    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, command));
 }
 
 void ShellEntries::RemoveStartupValue() {
