@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/menu_views.h"
+#include "model/menu_file.h"
 #include "tray/launcher_menu.h"
 #include "unit/fakes.h"
 #include "unit/picture_fakes.h"
@@ -335,4 +336,115 @@ TEST_F(Views, BuildTreeIsOneBatch) {
     EXPECT_EQ(recorder.heard.back(), "end");
     EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "begin"), 1);
     EXPECT_EQ(recorder.outside, 0);
+}
+
+namespace {
+
+// The fixed items as every build makes them: caption, and the key of the fixed image they show.
+struct FixedItemLook {
+    const char* key;
+    const char* caption;
+    const char* picture;  // "" for none
+};
+constexpr FixedItemLook kFixedLooks[] = {
+    {"additem", "Add Item", "newmenu"},   {"sep1", "-", ""},          {"edititem", "Edit Item", "editmenu"},
+    {"removeitem", "Remove Item", "removemenu"}, {"sep2", "-", ""},    {"new", "New Menu", "new"},
+    {"open", "Open Menu", "open"},        {"sep3", "-", ""},          {"save", "Save Menu", "save"},
+    {"saveas", "Save As Menu", ""},       {"sep4", "-", ""},          {"show", "Show", ""},
+    {"settings", "Settings", "tools"},    {"sep5", "-", ""},          {"closemenu", "&Close Menu", ""},
+    {"exit", "E&xit", ""},
+};
+
+struct OddKeys : Views {
+    // Every fixed item keeps its caption and picture and stays a plain item without a submenu, and
+    // the fixed images keep the first eight places of the image list.
+    void ExpectFixedItemsUntouched() {
+        for (const FixedItemLook& look : kFixedLooks) {
+            SCOPED_TRACE(look.key);
+            const int index = Menu().IndexForKey(look.key);
+            ASSERT_NE(index, 0);
+            EXPECT_FALSE(Menu().IsEntryItem(index));
+            EXPECT_EQ(Item(look.key).caption, look.caption);
+            EXPECT_EQ(PictureKey(look.key), look.picture);
+            EXPECT_THAT(Menu().Children(index), IsEmpty());
+        }
+        for (int p = 1; p <= 8; ++p) EXPECT_EQ(images->Get(images->At(p)).key, kFixedImageKeys[p - 1]);
+    }
+    std::vector<std::string> EntryCaptions(int parent) {
+        std::vector<std::string> captions;
+        for (int index : Menu().Children(parent))
+            if (Menu().IsEntryItem(index)) captions.push_back(Menu().Item(index)->caption);
+        return captions;
+    }
+    // Where an entry stands and what its picture shows.
+    void ExpectEntriesInPlace(const std::string& key) {
+        const int odd = Menu().IndexForEntryKey(key);
+        ASSERT_NE(odd, 0);
+        EXPECT_EQ(Menu().Item(odd)->parent, 0);
+        EXPECT_THAT(EntryCaptions(0), ElementsAre(gMenuItems->MenuItem(key)->Caption));
+        EXPECT_THAT(EntryCaptions(odd), ElementsAre("Child"));
+        const int picture = Menu().Item(odd)->picture;
+        ASSERT_GT(picture, 7);
+        EXPECT_EQ(images->Get(images->At(picture + 1)).source.target, "C:\\odd");
+    }
+};
+
+}  // namespace
+
+// A hand-edited file can key an entry, or name its parent, like one of the launcher menu's fixed
+// items or images. Entries resolve among entries only: a parent that names no entry is the top
+// level, and an entry never hangs under, renames or re-pictures a fixed item.
+TEST_F(OddKeys, EntriesKeyedOrParentedLikeFixedItemsLeaveTheFixedItemsAlone) {
+    struct Case {
+        const char* key;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"M1", "exit"},  {"M1", "settings"}, {"M1", "sep1"},     {"M1", "sep5"},   {"M1", "show"},
+        {"M1", "closemenu"}, {"M1", "open"}, {"M1", "M0SEP"},    {"M1", "additem"},
+        {"exit", "M0"},  {"open", "M0"},     {"show", "M0"},     {"closemenu", "M0"}, {"settings", "exit"},
+        {"sep1", "M0"},  {"M0SEP", "M0"},    {"tools", "M0"},    {"mainmenu", "open"}, {"entry:open", "M0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " under " + c.parent);
+        CreateMenuItems();
+        const std::string text = std::string("<menus><Menu id=\"1\" key=\"") + c.key + "\" parent=\"" + c.parent +
+                                 "\" image=\"\" FilePath=\"C:\\odd\" FileType=\"0\">Odd</Menu>"
+                                 "<Menu id=\"2\" key=\"M2\" parent=\"" + c.key +
+                                 "\" image=\"\" FilePath=\"C:\\child\" FileType=\"0\">Child</Menu></menus>";
+        ASSERT_EQ(ParseMenuText(text).added, 2);
+        views.BuildViews();
+
+        EXPECT_EQ(ParentKey(c.key), "M0");
+        EXPECT_EQ(ParentKey("M2"), c.key);
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+        ApplyTrayMenuMode(Menu());
+        EXPECT_THAT(VisibleCaptions(Menu()), ElementsAre("Show", "-", "&Close Menu", "E&xit", "-", "Odd"));
+        ApplyEditMenuMode(Menu(), false);
+        EXPECT_THAT(VisibleCaptions(Menu()),
+                    ElementsAre("Add Item", "Edit Item", "Remove Item", "-", "&Close Menu", "-", "Odd"));
+
+        const MenuItemPtr odd = gMenuItems->MenuItem(c.key);
+        odd->Caption = "Edited";
+        views.EditMenu(odd);
+        EXPECT_EQ(Menu().Item(Menu().IndexForEntryKey(c.key))->caption, "Edited");
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+
+        views.RefreshMenu(true);
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+
+        // One entry added on its own, under the odd one, lands in its submenu too.
+        auto late = std::make_shared<clsMenuItem>();
+        late->Menu_ID = 3;
+        late->Menu_Key = "M3";
+        late->Parant_Menu = c.key;
+        late->Caption = "Late";
+        ASSERT_TRUE(gMenuItems->AddMenu(late));
+        views.AddMenu(late);
+        EXPECT_THAT(EntryCaptions(Menu().IndexForEntryKey(c.key)), ElementsAre("Child", "Late"));
+        ExpectFixedItemsUntouched();
+    }
 }
