@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -304,29 +305,36 @@ TEST_F(Views, CollapseTreeLeavesOnlyTheTopLevelVisible) {
     for (const char* key : {"M1", "M2", "M3"}) EXPECT_FALSE(tree.Node(tree.Find(key)).expanded) << key;
 }
 
+namespace {
+
+// What a tree mirror hears, in order; `outside` counts what it heard outside a batch.
+struct Recorder : TreeObserver {
+    std::vector<std::string> heard;
+    int depth = 0, outside = 0;
+    void Note(const char* what) {
+        heard.push_back(what);
+        if (depth == 0) ++outside;
+    }
+    void OnBeginUpdate() override { heard.push_back("begin"); ++depth; }
+    void OnEndUpdate() override { heard.push_back("end"); --depth; }
+    void OnCleared() override { Note("cleared"); }
+    void OnAdded(NodeId) override { Note("added"); }
+    void OnRemoved(NodeId, const std::vector<NodeId>&) override { Note("removed"); }
+    void OnTextChanged(NodeId) override { Note("text"); }
+    void OnImageChanged(NodeId) override { Note("image"); }
+    void OnExpandedChanged(NodeId) override { Note("expanded"); }
+    void OnSelectionChanged() override { Note("selected"); }
+    void OnDropHighlightChanged() override { Note("highlight"); }
+    void OnEnsureVisible(NodeId) override { Note("visible"); }
+    void OnImageListAttached(bool) override { Note("attached"); }
+};
+
+}  // namespace
+
 // Building a whole tree reaches the mirror as one batch, so that it can apply the per-node work
 // (expand, scroll into view, select) once.
 TEST_F(Views, BuildTreeIsOneBatch) {
-    struct Recorder : TreeObserver {
-        std::vector<std::string> heard;
-        int depth = 0, outside = 0;
-        void Note(const char* what) {
-            heard.push_back(what);
-            if (depth == 0) ++outside;
-        }
-        void OnBeginUpdate() override { heard.push_back("begin"); ++depth; }
-        void OnEndUpdate() override { heard.push_back("end"); --depth; }
-        void OnCleared() override { Note("cleared"); }
-        void OnAdded(NodeId) override { Note("added"); }
-        void OnRemoved(NodeId, const std::vector<NodeId>&) override { Note("removed"); }
-        void OnTextChanged(NodeId) override { Note("text"); }
-        void OnImageChanged(NodeId) override { Note("image"); }
-        void OnExpandedChanged(NodeId) override { Note("expanded"); }
-        void OnSelectionChanged() override { Note("selected"); }
-        void OnDropHighlightChanged() override { Note("highlight"); }
-        void OnEnsureVisible(NodeId) override { Note("visible"); }
-        void OnImageListAttached(bool) override { Note("attached"); }
-    } recorder;
+    Recorder recorder;
     Store(1, "M0");
     Store(2, "M1");
     tree.SetObserver(&recorder);
@@ -447,4 +455,80 @@ TEST_F(OddKeys, EntriesKeyedOrParentedLikeFixedItemsLeaveTheFixedItemsAlone) {
         EXPECT_THAT(EntryCaptions(Menu().IndexForEntryKey(c.key)), ElementsAre("Child", "Late"));
         ExpectFixedItemsUntouched();
     }
+}
+
+// Revealing and selecting each entry as it is added walks all of its ancestors, which makes a
+// build quadratic in depth; the collapse at the end of a whole build decides what shows anyway.
+TEST_F(Views, AWholeBuildRevealsAndSelectsNoEntryOneByOne) {
+    for (int id = 1; id <= 50; ++id) Store(id, "M" + std::to_string(id - 1));
+    Recorder recorder;
+    tree.SetObserver(&recorder);
+    views.BuildTree();
+    tree.SetObserver(nullptr);
+    EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "visible"), 0);
+    EXPECT_LE(std::count(recorder.heard.begin(), recorder.heard.end(), "selected"), 1);
+    EXPECT_EQ(tree.Selected(), tree.Find("M0"));
+    EXPECT_THAT(VisibleNodes(), ElementsAre("M0", "M1"));
+    for (int id = 1; id <= 50; ++id) EXPECT_FALSE(tree.Node(tree.Find("M" + std::to_string(id))).expanded) << id;
+}
+
+namespace {
+
+struct LargeViews : Views {
+    // Every entry has its node under its parent's and its item in its parent's submenu.
+    void ExpectEveryEntryUnderItsParent() {
+        ASSERT_EQ(tree.Count(), static_cast<int>(gMenuItems->Count()) + 1);
+        for (const std::string& key : gMenuItems->Ids()) {
+            const MenuItemPtr entry = gMenuItems->MenuItem(key);
+            const NodeId node = tree.Find(key);
+            ASSERT_NE(node, kNoNode) << key;
+            ASSERT_EQ(tree.Node(tree.Node(node).parent).key, entry->Parant_Menu) << key;
+            const int item = Menu().IndexForEntryKey(key);
+            ASSERT_NE(item, 0) << key;
+            ASSERT_EQ(Menu().Item(item)->parent, Menu().IndexForEntryKey(entry->Parant_Menu)) << key;
+            ASSERT_EQ(PictureKey(key), key) << key;
+        }
+    }
+    // Only the root and the top level show, and the root holds the selection.
+    void ExpectOnlyTheTopLevelShown(std::size_t topLevel) {
+        const std::vector<std::string> visible = VisibleNodes();
+        ASSERT_EQ(visible.size(), topLevel + 1);
+        for (std::size_t i = 1; i < visible.size(); ++i)
+            ASSERT_EQ(tree.Node(tree.Find(visible[i])).parent, tree.Find("M0")) << visible[i];
+        EXPECT_EQ(tree.Selected(), tree.Find("M0"));
+        EXPECT_TRUE(tree.Node(tree.Find("M0")).expanded);
+    }
+};
+
+}  // namespace
+
+// Correctness on odd shapes, not speed: the benchmark measures that.
+TEST_F(LargeViews, AHundredThousandDeepChainIsBuiltWhole) {
+    constexpr int kDepth = 100'000;
+    for (int id = 1; id <= kDepth; ++id) Store(id, "M" + std::to_string(id - 1));
+    views.BuildViews();
+    ExpectEveryEntryUnderItsParent();
+    ExpectOnlyTheTopLevelShown(1);
+    EXPECT_THAT(Menu().Children(Menu().IndexForEntryKey("M" + std::to_string(kDepth))), IsEmpty());
+
+    views.RefreshMenu(true);
+    ExpectEveryEntryUnderItsParent();
+    // The deepest entry edited: its image moves to the end and every item is renumbered.
+    views.EditMenu(gMenuItems->MenuItem("M1"));
+    ExpectEveryEntryUnderItsParent();
+}
+
+TEST_F(LargeViews, TwentyThousandAtTheTopAndTwentyThousandInOneFolderAreBuiltWhole) {
+    constexpr int kWidth = 20'000;
+    Store(1, "M0");
+    for (int id = 2; id <= kWidth + 1; ++id) Store(id, "M1");
+    for (int id = kWidth + 2; id <= 2 * kWidth; ++id) Store(id, "M0");
+    views.BuildViews();
+    ExpectEveryEntryUnderItsParent();
+    ExpectOnlyTheTopLevelShown(kWidth);
+    EXPECT_EQ(Menu().Children(Menu().IndexForEntryKey("M1")).size(), static_cast<std::size_t>(kWidth));
+    EXPECT_EQ(Menu().Children(0).size(), 16u + 1u + kWidth);
+
+    views.RefreshMenu(true);
+    ExpectEveryEntryUnderItsParent();
 }
