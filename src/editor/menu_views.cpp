@@ -140,6 +140,10 @@ void MenuViews::RefreshMenu(bool reload) {
 
 bool MenuViews::ImageExists(std::string_view key) const { return images_->Exists(key); }
 
+bool MenuViews::RemoveEntryImage(std::string_view entryKey) {
+    return !entryKey.empty() && images_->Remove(EntryImageKey(entryKey));
+}
+
 // Whatever cannot be added is passed over: an image already under the key stays.
 void MenuViews::AddTargetIcon(std::string_view path, std::string_view key) {
     images_->Add(std::string(key), ImageSource::Entry({}, std::string(path)));
@@ -155,10 +159,9 @@ void MenuViews::CollapseTree() {
 // The picture is made when it is first shown: the user's picture file when it can be decoded,
 // else the target's shell icon, else a generic icon (see EntryPictureResolver).
 void MenuViews::ChooseEntryImage(const clsMenuItem& entry) {
-    const std::string imageKey = EntryImageKey(entry.Menu_Key);
     // An image left under a reused key would show another entry's picture.
-    if (images_->Exists(imageKey)) images_->Remove(imageKey);
-    images_->Add(imageKey, ImageSource::Entry(entry.Image, entry.FilePath));
+    RemoveEntryImage(entry.Menu_Key);
+    images_->Add(EntryImageKey(entry.Menu_Key), ImageSource::Entry(entry.Image, entry.FilePath));
 }
 
 int MenuViews::EntryPictureNumber(std::string_view entryKey) const {

@@ -62,6 +62,10 @@ public:
     void RefreshMenu(bool reload);
     void SyncMenuIcons();
     [[nodiscard]] bool ImageExists(std::string_view key) const;
+    // Removes the image of the entry with that key (see EntryImageKey); false when it has none.
+    // A removal of entries takes their images with this, never by the entry key itself, which
+    // may name a fixed image.
+    bool RemoveEntryImage(std::string_view entryKey);
     void AddTargetIcon(std::string_view path, std::string_view key);
     void CollapseTree();
 

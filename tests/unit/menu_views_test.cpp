@@ -207,7 +207,7 @@ TEST_F(Views, AfterARemovalTheRebuiltMenuShowsTheRightPictures) {
     views.BuildViews();
     for (const char* key : {"M3", "M2"}) {
         EXPECT_TRUE(views.ImageExists(key));
-        images->Remove(key);
+        EXPECT_TRUE(views.RemoveEntryImage(key));
         gMenuItems->RemoveMenu(key);
     }
     ASSERT_TRUE(tree.RemoveAt(3));  // M2 with M3
@@ -454,6 +454,18 @@ TEST_F(OddKeys, EntriesKeyedOrParentedLikeFixedItemsLeaveTheFixedItemsAlone) {
         views.AddMenu(late);
         EXPECT_THAT(EntryCaptions(Menu().IndexForEntryKey(c.key)), ElementsAre("Child", "Late"));
         ExpectFixedItemsUntouched();
+
+        // Removing the odd entry takes its own image, never the fixed one of the same key.
+        const int fixedImages = 8;
+        const int before = images->Count();
+        EXPECT_TRUE(views.RemoveEntryImage(c.key));
+        EXPECT_FALSE(views.RemoveEntryImage(c.key));
+        gMenuItems->RemoveMenu(c.key);
+        views.RefreshMenu(true);
+        EXPECT_EQ(images->Count(), before - 1);
+        for (int p = 1; p <= fixedImages; ++p) EXPECT_EQ(images->Get(images->At(p)).key, kFixedImageKeys[p - 1]);
+        EXPECT_EQ(Menu().IndexForEntryKey(c.key), 0);
+        for (const FixedItemLook& look : kFixedLooks) EXPECT_EQ(PictureKey(look.key), look.picture) << look.key;
     }
 }
 
