@@ -469,6 +469,53 @@ TEST_F(OddKeys, EntriesKeyedOrParentedLikeFixedItemsLeaveTheFixedItemsAlone) {
     }
 }
 
+// An entry keyed like a fixed image keeps its image under a prefixed key; an entry whose own key
+// already reads like such a prefixed key must not land on the same image. Each of these entries
+// shows its own target's picture in the tree and in the launcher menu, through an edit, a rebuild
+// and the removal of one of them.
+TEST_F(OddKeys, EntriesKeyedLikeAnotherEntrysImageKeepTheirOwnPictures) {
+    const std::vector<std::string> keys = {"open", "entry:open", "entry:entry:open", "M4"};
+    std::string text = "<menus>";
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        text += "<Menu id=\"" + std::to_string(i + 1) + "\" key=\"" + keys[i] +
+                "\" parent=\"M0\" image=\"\" FilePath=\"C:\\" + std::to_string(i + 1) + "\" FileType=\"0\">" + keys[i] +
+                "</Menu>";
+    text += "</menus>";
+    CreateMenuItems();
+    ASSERT_EQ(ParseMenuText(text).added, static_cast<int>(keys.size()));
+    views.BuildViews();
+
+    auto expectOwnPictures = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const std::string& key : keys) {
+            const MenuItemPtr entry = gMenuItems->MenuItem(key);
+            if (!entry) continue;
+            SCOPED_TRACE(key);
+            const NodeId node = tree.Find(key);
+            ASSERT_NE(node, kNoNode);
+            const ImageId image = images->Find(tree.Node(node).image);
+            ASSERT_NE(image, kNoImage);
+            EXPECT_EQ(images->Get(image).source.target, entry->FilePath);
+            const int item = Menu().IndexForEntryKey(key);
+            ASSERT_NE(item, 0);
+            ASSERT_GT(Menu().Item(item)->picture, 7);
+            EXPECT_EQ(images->Get(images->At(Menu().Item(item)->picture + 1)).source.target, entry->FilePath);
+        }
+        EXPECT_EQ(images->Count(), 8 + static_cast<int>(gMenuItems->Count()));
+        ExpectFixedItemsUntouched();
+    };
+    expectOwnPictures("built");
+    views.EditMenu(gMenuItems->MenuItem("open"));
+    expectOwnPictures("edited");
+    views.RefreshMenu(true);
+    expectOwnPictures("rebuilt");
+    EXPECT_TRUE(views.RemoveEntryImage("entry:open"));
+    gMenuItems->RemoveMenu("entry:open");
+    tree.Remove(tree.Find("entry:open"));
+    views.RefreshMenu(true);
+    expectOwnPictures("one removed");
+}
+
 // Revealing and selecting each entry as it is added walks all of its ancestors, which makes a
 // build quadratic in depth; the collapse at the end of a whole build decides what shows anyway.
 TEST_F(Views, AWholeBuildRevealsAndSelectsNoEntryOneByOne) {
