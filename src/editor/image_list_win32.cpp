@@ -15,16 +15,34 @@ constexpr UINT_PTR kMakePicturesTimer = 1;
 // Pictures are made for this long per timer tick, unless the user's input arrives first.
 constexpr auto kSlice = std::chrono::milliseconds(40);
 
+// Where an image stands in the list besides an index: not put in yet, or refused by the list.
+constexpr int kNotPlaced = -1;
+constexpr int kRefused = -2;
+
 // A 32-bit DIB section of picture size. The image list takes straight (not premultiplied) alpha,
 // as icons carry it, and blends it when drawing, on Windows and on Wine alike.
 Unique<HBITMAP, &DeleteObject> CreatePictureBitmap(std::uint32_t*& bits) {
     return CreateTopDownDib(kPictureSize, kPictureSize, bits);
 }
 
+ImageListWriter& PlatformWriter() {
+    static ImageListWriter writer;
+    return writer;
+}
+
 }  // namespace
 
-ImageListMirror::ImageListMirror(ImageList& model, PictureMaker& maker)
-    : model_(model), maker_(maker), list_(ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR32, 64, 64)) {
+int ImageListWriter::Add(HIMAGELIST list, HBITMAP picture) { return ImageList_Add(list, picture, nullptr); }
+
+bool ImageListWriter::Replace(HIMAGELIST list, int index, HBITMAP picture) {
+    return ImageList_Replace(list, index, picture, nullptr) != FALSE;
+}
+
+ImageListMirror::ImageListMirror(ImageList& model, PictureMaker& maker, ImageListWriter* writer)
+    : model_(model),
+      maker_(maker),
+      writer_(writer ? *writer : PlatformWriter()),
+      list_(ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR32, 64, 64)) {
     HINSTANCE module = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -74,7 +92,7 @@ void ImageListMirror::Schedule() {
     scheduled_ = SetTimer(worker_.get(), kMakePicturesTimer, USER_TIMER_MINIMUM, nullptr) != 0;
 }
 
-void ImageListMirror::Queue(std::vector<ImageId>& queue, ImageId image) {
+void ImageListMirror::Queue(std::deque<ImageId>& queue, ImageId image) {
     if (image >= queued_.size()) queued_.resize(static_cast<std::size_t>(image) + 1, 0);
     if (queued_[image]) return;
     queued_[image] = 1;
@@ -85,10 +103,12 @@ void ImageListMirror::Queue(std::vector<ImageId>& queue, ImageId image) {
 int ImageListMirror::IndexForDisplay(std::string_view key) {
     const ImageId image = model_.Find(key);
     if (image == kNoImage) return I_IMAGENONE;
-    if (image < indexOf_.size() && indexOf_[image] >= 0) return indexOf_[image];
     if (model_.IsResolved(image)) {
-        OnResolved(image);  // made before this mirror saw it (the fixed pictures)
-        if (image < indexOf_.size() && indexOf_[image] >= 0) return indexOf_[image];
+        // Made before this mirror saw it (the fixed pictures), or by the popup: put in now,
+        // without a change notice, since the row that asks is being drawn with this answer.
+        if (image >= indexOf_.size() || indexOf_[image] == kNotPlaced) Place(image);
+        const int index = indexOf_[image];
+        return index >= 0 ? index : I_IMAGENONE;
     }
     Queue(urgent_, image);
     const ImageSource& source = model_.Get(image).source;
@@ -104,32 +124,63 @@ void ImageListMirror::Prefetch(const std::vector<std::string_view>& keys) {
 }
 
 // At least one picture per call, then as many as the budget allows while no input waits.
+// Making a picture may pump messages (the shell and the picture decoders do): a timer tick that
+// arrives meanwhile calls in again, and finds the work taken.
 bool ImageListMirror::MakeQueued(std::chrono::milliseconds budget) {
+    if (making_) return true;
+    making_ = true;
+    struct Done {
+        bool& making;
+        ~Done() { making = false; }
+    } done{making_};
     const auto deadline = std::chrono::steady_clock::now() + budget;
     bool first = true;
-    auto goOn = [&] {
+    const std::function<bool()> goOn = [&] {
         if (std::exchange(first, false)) return true;
         return std::chrono::steady_clock::now() < deadline && !HIWORD(GetQueueStatus(QS_INPUT));
     };
-    for (std::vector<ImageId>* queue : {&urgent_, &later_}) {
-        // Taken from the front so the rows come in the order they were shown.
-        std::size_t taken = 0;
-        while (taken < queue->size() && goOn()) {
-            const ImageId image = (*queue)[taken++];
-            queued_[image] = 0;
+    if (MakeFrom(urgent_, goOn)) MakeFrom(later_, goOn);
+    return !(urgent_.empty() && later_.empty());
+}
+
+// Works through a batch taken out of the queue, so that whatever is queued meanwhile (a repaint
+// asks for more pictures) or cleared (a new document) does not change it under the loop.
+// Answers whether the queue was emptied and nothing more urgent came up.
+bool ImageListMirror::MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn) {
+    std::deque<ImageId> batch;
+    batch.swap(queue);
+    const unsigned generation = generation_;
+    // What was not reached goes back before what was queued meanwhile, so the rows come in the
+    // order they were shown; unless the list was cleared, which also cleared the queue.
+    const auto putBack = [&] {
+        if (generation != generation_ || batch.empty()) return;
+        batch.insert(batch.end(), queue.begin(), queue.end());
+        queue.swap(batch);
+        batch.clear();
+    };
+    try {
+        while (!batch.empty() && generation == generation_ && goOn()) {
+            const ImageId image = batch.front();
+            batch.pop_front();
+            if (image < queued_.size()) queued_[image] = 0;
             if (!model_.IsAlive(image) || model_.IsResolved(image)) continue;
             model_.Resolve(image);  // OnResolved stores it
         }
-        queue->erase(queue->begin(), queue->begin() + static_cast<std::ptrdiff_t>(taken));
-        if (!queue->empty()) break;
+    } catch (...) {
+        putBack();
+        throw;
     }
-    return !Idle();
+    putBack();
+    return generation == generation_ && queue.empty();
 }
 
 int ImageListMirror::PlaceholderIndex(GenericIcon icon) {
     int& index = placeholders_[static_cast<int>(icon)];
-    if (index < 0) index = Store(maker_.Generic(icon), -1);
-    return index < 0 ? I_IMAGENONE : index;
+    if (index == kNotPlaced) {
+        const int stored = Store(maker_.Generic(icon), -1);
+        index = stored >= 0 ? stored : kRefused;
+    }
+    return index >= 0 ? index : I_IMAGENONE;
 }
 
 // Copied in as a bitmap: adding icons costs Wine some milliseconds each, a bitmap a few
@@ -140,44 +191,52 @@ int ImageListMirror::Store(const Pixels& pixels, int reuse) {
     for (std::size_t i = 0; i < kPicturePixelCount; ++i)
         transferBits_[i] = i < pixels.size() ? Unpremultiply(pixels[i]) : 0;
     GdiFlush();
-    if (reuse >= 0) return ImageList_Replace(list_.get(), reuse, transfer_.get(), nullptr) ? reuse : -1;
-    return ImageList_Add(list_.get(), transfer_.get(), nullptr);
+    if (reuse >= 0) return writer_.Replace(list_.get(), reuse, transfer_.get()) ? reuse : -1;
+    return writer_.Add(list_.get(), transfer_.get());
 }
 
 void ImageListMirror::OnCleared() {
+    ++generation_;
     ImageList_RemoveAll(list_.get());
     indexOf_.clear();
     queued_.clear();
     urgent_.clear();
     later_.clear();
     freeIndexes_.clear();
-    std::fill(std::begin(placeholders_), std::end(placeholders_), -1);
+    std::fill(std::begin(placeholders_), std::end(placeholders_), kNotPlaced);
 }
 
 void ImageListMirror::OnAdded(ImageId image) {
     if (image >= indexOf_.size()) indexOf_.resize(static_cast<std::size_t>(image) + 1, -1);
-    indexOf_[image] = -1;
+    indexOf_[image] = kNotPlaced;
     if (model_.IsResolved(image)) OnResolved(image);
 }
 
 void ImageListMirror::OnRemoved(ImageId image) {
     if (image >= indexOf_.size() || indexOf_[image] < 0) return;
     freeIndexes_.push_back(indexOf_[image]);
-    indexOf_[image] = -1;
+    indexOf_[image] = kNotPlaced;
 }
 
-void ImageListMirror::OnResolved(ImageId image) {
-    if (!model_.IsResolved(image)) return;
-    if (image >= indexOf_.size()) indexOf_.resize(static_cast<std::size_t>(image) + 1, -1);
-    int reuse = indexOf_[image];
+// Puts a made picture into the list. One that the list refuses is marked so and shown as none:
+// it is not tried again until the image is added anew or the list is cleared.
+void ImageListMirror::Place(ImageId image) {
+    if (image >= indexOf_.size()) indexOf_.resize(static_cast<std::size_t>(image) + 1, kNotPlaced);
+    int reuse = indexOf_[image] >= 0 ? indexOf_[image] : -1;
     if (reuse < 0 && !freeIndexes_.empty()) {
         reuse = freeIndexes_.back();
         freeIndexes_.pop_back();
     }
     const int index = Store(model_.Get(image).pixels.value(), reuse);
     if (index < 0 && reuse >= 0) freeIndexes_.push_back(reuse);
-    indexOf_[image] = index;
-    // Also for a picture made outside the queue (the popup asked for it).
+    indexOf_[image] = index >= 0 ? index : kRefused;
+}
+
+void ImageListMirror::OnResolved(ImageId image) {
+    if (!model_.IsResolved(image)) return;
+    Place(image);
+    // Also for a picture made outside the queue (the popup asked for it), and once for a refused
+    // one, whose row drops its placeholder.
     if (changed_) changed_();
 }
 

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,19 @@
 
 namespace win {
 
+// How pictures go into the HIMAGELIST. The system refuses when the process runs out of GDI
+// handles; a test puts in one that refuses on demand.
+class ImageListWriter {
+public:
+    virtual ~ImageListWriter() = default;
+    // The index the picture was added at; -1 when refused.
+    virtual int Add(HIMAGELIST list, HBITMAP picture);
+    virtual bool Replace(HIMAGELIST list, int index, HBITMAP picture);
+};
+
 class ImageListMirror final : public ImageListObserver {
 public:
-    ImageListMirror(ImageList& model, PictureMaker& maker);
+    ImageListMirror(ImageList& model, PictureMaker& maker, ImageListWriter* writer = nullptr);
     ~ImageListMirror() override;
     ImageListMirror(const ImageListMirror&) = delete;
     ImageListMirror& operator=(const ImageListMirror&) = delete;
@@ -29,14 +40,16 @@ public:
 
     // The index in Handle() that shows the image under `key` now: its own picture when it is made,
     // else a placeholder, in which case the picture is queued to be made soon. I_IMAGENONE when
-    // no image has the key.
+    // no image has the key, or when its picture could not be put into the list (it is not tried
+    // again: the list is out of room, and trying at every repaint would never let painting end).
     [[nodiscard]] int IndexForDisplay(std::string_view key);
     // Queues pictures to be made when nothing more urgent waits (the launcher menu's top level,
     // which the next popup will show).
     void Prefetch(const std::vector<std::string_view>& keys);
-    // Makes queued pictures for about `budget`; answers whether any are still waiting.
+    // Makes queued pictures for about `budget`; answers whether any are still waiting. A call
+    // made while pictures are being made (making one can pump messages) leaves them to that call.
     bool MakeQueued(std::chrono::milliseconds budget);
-    [[nodiscard]] bool Idle() const { return urgent_.empty() && later_.empty(); }
+    [[nodiscard]] bool Idle() const { return urgent_.empty() && later_.empty() && !making_; }
 
     // Called after pictures were made, so that whoever shows them can repaint.
     void OnPicturesChanged(std::function<void()> changed) { changed_ = std::move(changed); }
@@ -52,21 +65,26 @@ private:
     void Schedule();
     int PlaceholderIndex(GenericIcon icon);
     int Store(const Pixels& pixels, int reuse);
-    void Queue(std::vector<ImageId>& queue, ImageId image);
+    void Place(ImageId image);
+    void Queue(std::deque<ImageId>& queue, ImageId image);
+    bool MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn);
 
     ImageList& model_;
     PictureMaker& maker_;
+    ImageListWriter& writer_;
     Unique<HIMAGELIST, &ImageList_Destroy> list_;
     Unique<HWND, &DestroyWindow> worker_;
     Unique<HBITMAP, &DeleteObject> transfer_;  // what a picture is copied in through
     std::uint32_t* transferBits_ = nullptr;
-    std::vector<int> indexOf_;      // by ImageId: index in list_, -1 while not made
+    std::vector<int> indexOf_;      // by ImageId: index in list_, or kNotPlaced / kRefused
     std::vector<char> queued_;      // by ImageId
-    std::vector<ImageId> urgent_;   // shown now with a placeholder
-    std::vector<ImageId> later_;    // prefetched
+    std::deque<ImageId> urgent_;    // shown now with a placeholder
+    std::deque<ImageId> later_;     // prefetched
     std::vector<int> freeIndexes_;  // of removed images, for reuse
-    int placeholders_[3] = {-1, -1, -1};
+    int placeholders_[3] = {-1, -1, -1};  // index in list_, or kNotPlaced / kRefused
     bool scheduled_ = false;
+    bool making_ = false;           // MakeQueued is running
+    unsigned generation_ = 0;       // counts OnCleared, which ends the batch being made
     std::function<void()> changed_;
 };
 

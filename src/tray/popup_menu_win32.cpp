@@ -69,63 +69,101 @@ MenuPictureStyle MenuPictureStyleOfSystem() {
     return IsThemeActive() ? MenuPictureStyle::Bitmaps : MenuPictureStyle::Drawn;
 }
 
-// Builds level by level rather than by recursion, so that however deep the entries are nested,
-// the stack does not grow with them.
-Win32Popup::Win32Popup(const PopupMenu& model, MenuPictureStyle style)
-    : style_(style), pictures_(model.Pictures()), menu_(CreatePopupMenu()) {
-    if (!menu_) return;
-    std::vector<std::pair<HMENU, int>> levels{{menu_.get(), 0}};
-    while (!levels.empty()) {
-        const auto [menu, parent] = levels.back();
-        levels.pop_back();
-        LayOutPictureColumn(menu, style_);
-        UINT position = 0;
-        for (int index : model.Children(parent)) {
-            const PopupMenuItem* item = model.Item(index);
-            if (!item || !item->visible) continue;
-            // An item opens a submenu only when something in it is shown; one whose children are
-            // all hidden is a plain item that can be chosen. Shown children also win over the
-            // separator caption, so that no entry becomes unreachable.
-            const bool opens = HasShownChild(model, index);
-            const bool separator = !opens && item->caption == "-";
-            std::wstring text = win::Widen(item->caption);
+HMENU MenuObjects::NewMenu() { return CreatePopupMenu(); }
 
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_DATA;
-            info.dwItemData = static_cast<ULONG_PTR>(index);
-            win::Unique<HMENU, &DestroyMenu> submenu;
-            if (separator) {
-                info.fType = MFT_SEPARATOR;
+bool MenuObjects::InsertItem(HMENU menu, UINT position, const MENUITEMINFOW& item) {
+    return InsertMenuItemW(menu, position, TRUE, &item) != FALSE;
+}
+
+namespace {
+
+MenuObjects& PlatformMenuObjects() {
+    static MenuObjects objects;
+    return objects;
+}
+
+}  // namespace
+
+Win32Popup::Win32Popup(const PopupMenu& model, MenuPictureStyle style, MenuObjects* objects)
+    : model_(model),
+      modelAlive_(model.Lifetime()),
+      objects_(objects ? *objects : PlatformMenuObjects()),
+      style_(style),
+      pictures_(model.Pictures()),
+      menu_(objects_.NewMenu()) {
+    if (menu_) Fill(menu_.get(), 0);
+}
+
+// One level: the shown items under `parent`. An item that opens a submenu gets an empty menu,
+// filled when it opens.
+void Win32Popup::Fill(HMENU menu, int parent) {
+    LayOutPictureColumn(menu, style_);
+    if (modelAlive_.expired()) return;
+    UINT position = 0;
+    // Once the system refuses a menu object it refuses the next ones too, until objects are
+    // released: the level's other submenus are not asked for.
+    bool outOfMenus = false;
+    for (int index : model_.Children(parent)) {
+        const PopupMenuItem* item = model_.Item(index);
+        if (!item || !item->visible) continue;
+        // An item opens a submenu only when something in it is shown; one whose children are
+        // all hidden is a plain item that can be chosen. Shown children also win over the
+        // separator caption, so that no entry becomes unreachable.
+        const bool opens = HasShownChild(model_, index);
+        const bool separator = !opens && item->caption == "-";
+        std::wstring text = win::Widen(item->caption);
+
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_DATA;
+        info.dwItemData = static_cast<ULONG_PTR>(index);
+        win::Unique<HMENU, &DestroyMenu> submenu;
+        bool choosable = false;
+        if (separator) {
+            info.fType = MFT_SEPARATOR;
+        } else {
+            info.fMask |= MIIM_STRING | MIIM_STATE;
+            info.fType = MFT_STRING;
+            info.dwTypeData = text.data();
+            info.fState = ItemState(*item);
+            if (opens && !outOfMenus) submenu.reset(objects_.NewMenu());
+            if (submenu) {
+                info.fMask |= MIIM_SUBMENU;
+                info.hSubMenu = submenu.get();
+            } else if (opens) {
+                // No menu object is left for its items: it still shows where it stands, greyed,
+                // rather than vanishing with everything under it.
+                outOfMenus = true;
+                info.fState = (info.fState & ~MFS_ENABLED) | MFS_DISABLED;
             } else {
-                info.fMask |= MIIM_STRING | MIIM_STATE;
-                info.fType = MFT_STRING;
-                info.dwTypeData = text.data();
-                info.fState = ItemState(*item);
-                if (opens) {
-                    submenu.reset(CreatePopupMenu());
-                    if (!submenu) continue;
-                    info.fMask |= MIIM_SUBMENU;
-                    info.hSubMenu = submenu.get();
-                } else {
-                    info.fMask |= MIIM_ID;
-                    info.wID = static_cast<UINT>(indexOfCommand_.size() + 1);
-                }
+                choosable = true;
+                info.fMask |= MIIM_ID;
+                info.wID = static_cast<UINT>(indexOfCommand_.size() + 1);
             }
-            const int picture = !separator && pictures_ && item->picture >= 0 ? item->picture : -1;
-            const bool drawn = !separator && style_ == MenuPictureStyle::Drawn;
-            if (drawn) {
-                info.fMask |= MIIM_BITMAP;
-                info.hbmpItem = HBMMENU_CALLBACK;
-            }
-            if (!InsertMenuItemW(menu, position, TRUE, &info)) continue;
-            if (!separator && !opens) indexOfCommand_.push_back(index);
-            if (submenu) levels.emplace_back(submenu.release(), index);  // now the parent menu's to destroy
-            if (drawn) drawnItems_[index] = DrawnItem{picture, item->ticked};
-            if (!drawn && picture >= 0) pending_[menu].push_back({position, picture});
-            ++position;
         }
+        const int picture = !separator && pictures_ && item->picture >= 0 ? item->picture : -1;
+        const bool drawn = !separator && style_ == MenuPictureStyle::Drawn;
+        if (drawn) {
+            info.fMask |= MIIM_BITMAP;
+            info.hbmpItem = HBMMENU_CALLBACK;
+        }
+        // A refused item leaves the ones after it their chance: the fixed commands stay reachable.
+        if (!objects_.InsertItem(menu, position, info)) continue;
+        if (choosable) indexOfCommand_.push_back(index);
+        if (submenu) unfilled_.emplace(submenu.release(), index);  // now the parent menu's to destroy
+        if (drawn) drawnItems_[index] = DrawnItem{picture, item->ticked};
+        if (!drawn && picture >= 0) pending_[menu].push_back({position, picture});
+        ++position;
     }
+}
+
+void Win32Popup::Open(HMENU menu) {
+    if (const auto found = unfilled_.find(menu); found != unfilled_.end()) {
+        const int parent = found->second;
+        unfilled_.erase(found);
+        Fill(menu, parent);
+    }
+    ResolvePictures(menu);
 }
 
 int Win32Popup::IndexForCommand(UINT command) const {
@@ -208,7 +246,7 @@ HBITMAP Win32Popup::PictureBitmap(int picture) {
 namespace {
 
 // The window that tracks the popup: the menu's notifications come to it, and it hands the
-// "about to open" one to the popup so that the pictures of that menu are made just in time.
+// "about to open" one to the popup so that the items and pictures of that menu are made just in time.
 LRESULT CALLBACK TrackerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -219,7 +257,7 @@ LRESULT CALLBACK TrackerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     try {
         switch (message) {
         case WM_INITMENUPOPUP:
-            popup->ResolvePictures(reinterpret_cast<HMENU>(wParam));
+            popup->Open(reinterpret_cast<HMENU>(wParam));
             return 0;
         case WM_MEASUREITEM:
             if (popup->MeasurePicture(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return TRUE;
@@ -257,14 +295,15 @@ win::Unique<HWND, &DestroyWindow> CreateTracker(HWND owner, Win32Popup& popup) {
 
 }  // namespace
 
-int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray, MenuPictureStyle style) {
+int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray, MenuPictureStyle style,
+                       MenuObjects* objects) {
     // Click's handlers may release this menu object, and so may whatever the window procedures
     // run while the popup is open: after the popup closes, the object is only touched when it is
     // still alive, and only to raise Click, as the very last step.
     const std::weak_ptr<const void> lifetime = menu.Lifetime();
     int chosen = 0;
     {
-        Win32Popup popup(menu, style);
+        Win32Popup popup(menu, style, objects);
         if (!popup.Handle() || GetMenuItemCount(popup.Handle()) <= 0) return 0;
         const auto tracker = CreateTracker(owner, popup);
         if (!tracker) return 0;

@@ -22,12 +22,29 @@ enum class MenuPictureStyle { Bitmaps, Drawn };
 // The style for the menus of this system.
 [[nodiscard]] MenuPictureStyle MenuPictureStyleOfSystem();
 
-// The Win32 menu built from the shown items of a PopupMenu. It copies all it needs from the model,
-// so it stays whole when the model is released while the popup is open. Destroying it destroys
-// every menu and picture it made.
+// The platform's menu objects. A process may hold only so many (on Windows 10,000 USER objects by
+// default), so making a menu or inserting an item can be refused; a test puts in objects that
+// refuse on demand.
+class MenuObjects {
+public:
+    virtual ~MenuObjects() = default;
+    // A new, empty popup menu; null when refused.
+    [[nodiscard]] virtual HMENU NewMenu();
+    virtual bool InsertItem(HMENU menu, UINT position, const MENUITEMINFOW& item);
+};
+
+// The Win32 menu of the shown items of a PopupMenu. Only the top menu is filled when it is made;
+// an item that opens a submenu carries an empty menu that is filled with its items when the
+// system is about to open it (Open), so that a popup costs what the user opens, however many
+// entries the menu holds. A menu once filled stays so until the popup is destroyed, which
+// destroys every menu and picture it made.
+//
+// It reads the PopupMenu as menus open and stops reading it once that object is released: a
+// submenu first opened after that stays empty (no Click is raised for such a popup anyway).
 class Win32Popup {
 public:
-    explicit Win32Popup(const PopupMenu& menu, MenuPictureStyle style = MenuPictureStyleOfSystem());
+    explicit Win32Popup(const PopupMenu& menu, MenuPictureStyle style = MenuPictureStyleOfSystem(),
+                        MenuObjects* objects = nullptr);
     Win32Popup(const Win32Popup&) = delete;
     Win32Popup& operator=(const Win32Popup&) = delete;
 
@@ -35,9 +52,13 @@ public:
     [[nodiscard]] HMENU Handle() const { return menu_.get(); }
     // The item index that a command chosen in the popup stands for; 0 for none.
     [[nodiscard]] int IndexForCommand(UINT command) const;
-    // Gives the items of `menu` (the top menu or one of its submenus) their picture bitmaps, the
-    // first time it is asked for that menu: pictures cost time, so only a menu about to open gets
-    // them. Drawn pictures are made later still, when they are drawn.
+    // Makes `menu` (the top menu or one of its submenus) ready to be shown, as the system asks
+    // with WM_INITMENUPOPUP just before it opens: fills a submenu with its items the first time,
+    // then gives them their pictures (ResolvePictures).
+    void Open(HMENU menu);
+    // Gives the items of a filled menu their picture bitmaps, the first time it is asked for that
+    // menu: pictures cost time, so only a menu about to open gets them. Drawn pictures are made
+    // later still, when they are drawn.
     void ResolvePictures(HMENU menu);
     // The menu's questions about drawn pictures (WM_MEASUREITEM, WM_DRAWITEM); false when the
     // item is none of this popup's. A ticked item shows its check mark in the picture's place.
@@ -49,19 +70,24 @@ private:
         UINT position;
         int picture;
     };
-
-    HBITMAP PictureBitmap(int picture);
-
-    MenuPictureStyle style_;
-    std::shared_ptr<MenuPictures> pictures_;
     struct DrawnItem {
         int picture;  // -1: none
         bool ticked;
     };
+
+    void Fill(HMENU menu, int parent);
+    HBITMAP PictureBitmap(int picture);
+
+    const PopupMenu& model_;
+    std::weak_ptr<const void> modelAlive_;
+    MenuObjects& objects_;
+    MenuPictureStyle style_;
+    std::shared_ptr<MenuPictures> pictures_;
     std::unordered_map<int, DrawnItem> drawnItems_;             // by item index
     std::vector<win::Unique<HBITMAP, &DeleteObject>> bitmaps_;  // outlive menu_, which shows them
     std::unordered_map<int, HBITMAP> bitmapOfPicture_;          // null: the picture has no pixels
     std::unordered_map<HMENU, std::vector<PendingPicture>> pending_;
+    std::unordered_map<HMENU, int> unfilled_;                   // submenu -> the item whose items it shows
     std::vector<int> indexOfCommand_;                           // command c stands for indexOfCommand_[c - 1]
     win::Unique<HMENU, &DestroyMenu> menu_;
 };
@@ -72,7 +98,7 @@ private:
 // window is brought to the foreground first, so that a click elsewhere closes it. Answers the
 // chosen index, 0 when the popup was closed without a choice.
 int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
-                       MenuPictureStyle style = MenuPictureStyleOfSystem());
+                       MenuPictureStyle style = MenuPictureStyleOfSystem(), MenuObjects* objects = nullptr);
 
 // At a point of the owner window's client area given in twips.
 int ShowAtWindowPoint(PopupMenu& menu, int xTwips, int yTwips);

@@ -98,3 +98,134 @@ public:
         values[Address(application, section, key)] = std::string(text);
     }
 };
+
+#include <memory>
+#include <stdexcept>
+
+#include "shell/reg_path.h"
+#include "shell/registry.h"
+
+// The registry in memory. Every call is recorded in order as text ("OpenKey <key>|all",
+// "SetString <key>|<name>|<text>", "Close <key>", ...); a call whose text is in `failing` fails as
+// the platform would, one in `throwing` throws. Keys and names compare without regard to case, and
+// a key with subkeys cannot be deleted, as in the registry.
+class FakeRegistry : public shell::Registry {
+public:
+    struct Value {
+        bool isString = true;
+        std::string data;  // string values: the bytes as stored; numbers: decimal text
+    };
+    std::vector<std::string> calls;
+    std::set<std::string> failing;
+    std::set<std::string> throwing;
+
+    // Stores data as it is, creating the key; for shapes that the code under test never writes.
+    void Put(const std::string& key, const std::string& name, Value value) {
+        Create(key);
+        keys_[Fold(key)].values[Fold(name)] = std::move(value);
+    }
+    [[nodiscard]] bool HasKey(const std::string& key) const { return keys_.contains(Fold(key)); }
+    [[nodiscard]] std::optional<Value> Get(const std::string& key, const std::string& name) const {
+        auto found = keys_.find(Fold(key));
+        if (found == keys_.end()) return std::nullopt;
+        auto value = found->second.values.find(Fold(name));
+        if (value == found->second.values.end()) return std::nullopt;
+        return value->second;
+    }
+    [[nodiscard]] std::size_t ValueCount(const std::string& key) const {
+        auto found = keys_.find(Fold(key));
+        return found == keys_.end() ? 0 : found->second.values.size();
+    }
+
+    std::unique_ptr<shell::RegistryKey> OpenKey(shell::RegRoot root, std::string_view subkey,
+                                                shell::RegAccess access) override {
+        const std::string key = Path(root, subkey);
+        const char* accessName = access == shell::RegAccess::Read ? "read" : access == shell::RegAccess::Write ? "write" : "all";
+        if (!Call("OpenKey " + key + "|" + accessName) || !HasKey(key)) return nullptr;
+        return std::make_unique<Key>(*this, key);
+    }
+    std::unique_ptr<shell::RegistryKey> CreateKey(shell::RegRoot root, std::string_view subkey) override {
+        return Created("CreateKey", Path(root, subkey));
+    }
+    std::unique_ptr<shell::RegistryKey> CreateKeyForAllAccess(shell::RegRoot root, std::string_view subkey) override {
+        return Created("CreateKeyForAllAccess", Path(root, subkey));
+    }
+    bool DeleteKey(shell::RegRoot root, std::string_view subkey) override {
+        const std::string key = Path(root, subkey);
+        if (!Call("DeleteKey " + key) || !HasKey(key) || subkey.empty()) return false;
+        const std::string below = Fold(key) + "\\";
+        for (const auto& [name, unused] : keys_) {
+            if (name.starts_with(below)) return false;
+        }
+        keys_.erase(Fold(key));
+        return true;
+    }
+    bool SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("SetString " + path + "|" + std::string(name) + "|" + std::string(text))) return false;
+        return Store(path, name, {true, std::string(text) + std::string(1, '\0')});
+    }
+    bool SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("SetDword " + path + "|" + std::string(name) + "|" + std::to_string(number))) return false;
+        return Store(path, name, {false, std::to_string(number)});
+    }
+    std::optional<std::string> QueryString(shell::RegistryKey& key, std::string_view name) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("QueryString " + path + "|" + std::string(name))) return std::nullopt;
+        auto value = Get(path, std::string(name));
+        if (!value || !value->isString) return std::nullopt;
+        return value->data;
+    }
+    bool DeleteValue(shell::RegistryKey& key, std::string_view name) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("DeleteValue " + path + "|" + std::string(name))) return false;
+        auto found = keys_.find(Fold(path));
+        return found != keys_.end() && found->second.values.erase(Fold(std::string(name))) > 0;
+    }
+
+private:
+    struct Key : shell::RegistryKey {
+        Key(FakeRegistry& owner, std::string path) : owner(owner), path(std::move(path)) {}
+        ~Key() override { owner.calls.push_back("Close " + path); }
+        FakeRegistry& owner;
+        std::string path;
+    };
+    struct Node {
+        std::map<std::string, Value> values;  // folded name -> value
+    };
+    std::map<std::string, Node> keys_;  // folded full path -> key
+
+    static std::string Fold(std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    }
+    static std::string Path(shell::RegRoot root, std::string_view subkey) {
+        std::string path(shell::RootName(root));
+        if (!subkey.empty()) path += "\\" + std::string(subkey);
+        return path;
+    }
+    bool Call(std::string call) {
+        calls.push_back(call);
+        if (throwing.contains(call)) throw std::runtime_error("Automation error");
+        return !failing.contains(call);
+    }
+    void Create(const std::string& key) {
+        for (std::size_t cut = key.find('\\'); cut != std::string::npos; cut = key.find('\\', cut + 1)) {
+            keys_[Fold(key.substr(0, cut))];
+        }
+        keys_[Fold(key)];
+    }
+    std::unique_ptr<shell::RegistryKey> Created(const char* kind, const std::string& key) {
+        if (!Call(std::string(kind) + " " + key)) return nullptr;
+        Create(key);
+        return std::make_unique<Key>(*this, key);
+    }
+    bool Store(const std::string& key, std::string_view name, Value value) {
+        auto found = keys_.find(Fold(key));
+        if (found == keys_.end()) return false;  // deleted while open
+        found->second.values[Fold(std::string(name))] = std::move(value);
+        return true;
+    }
+};

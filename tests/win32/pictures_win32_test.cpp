@@ -260,3 +260,93 @@ TEST(ImageListMirror, DrawsAPictureWithItsAlpha) {
     EXPECT_EQ(corner & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(plain & 0xFFFFFF, 0xFFFFFFu);
 }
+
+namespace {
+
+// Nothing is a file: every entry's picture is its target's shell icon.
+struct NoFiles : FileSystem {
+    bool IsFile(std::string_view) const override { return false; }
+    bool IsFolder(std::string_view) const override { return false; }
+    std::optional<std::string> ReadBytes(std::string_view) const override { return std::nullopt; }
+    std::optional<std::string> ReplaceWhole(std::string_view, std::string_view) override { return std::nullopt; }
+};
+
+// Shell icons of one colour per target ("C:\1" ... "C:\9": colour 1 ... 9), the first of which is
+// made the way the shell may make it: pumping messages until a timer tick has been handled.
+struct PumpingShell : PictureMaker {
+    std::vector<std::string> asked;
+    int ticksDuringFirst = 0;
+
+    static std::uint32_t Colour(std::string_view target) { return 0xFF000000u | (static_cast<std::uint32_t>(target.back() - '0') * 0x1F1F1Fu); }
+    std::optional<Pixels> LoadPictureFile(std::string_view) override { return std::nullopt; }
+    std::optional<Pixels> ShellIcon(std::string_view path) override {
+        asked.emplace_back(path);
+        if (asked.size() == 1) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (ticksDuringFirst == 0 && std::chrono::steady_clock::now() < deadline) {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    if (message.message == WM_TIMER) ++ticksDuringFirst;
+                    DispatchMessageW(&message);
+                }
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            }
+        }
+        return Pixels(kPicturePixelCount, Colour(path));
+    }
+    Pixels Generic(GenericIcon) override { return Pixels(kPicturePixelCount, 0xFF808080u); }
+    Pixels Fixed(std::string_view) override { return {}; }
+};
+
+std::uint32_t DrawnCentre(HIMAGELIST list, int index) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kPictureSize, -kPictureSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::uint32_t* bits = nullptr;
+    const win::Unique<HDC, &DeleteDC> dc(CreateCompatibleDC(nullptr));
+    const win::Unique<HBITMAP, &DeleteObject> bitmap(
+        CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0));
+    const HGDIOBJ old = SelectObject(dc.get(), bitmap.get());
+    ImageList_Draw(list, index, dc.get(), 0, 0, ILD_NORMAL);
+    GdiFlush();
+    const std::uint32_t centre = bits[8 * kPictureSize + 8] & 0xFFFFFFu;
+    SelectObject(dc.get(), old);
+    return centre;
+}
+
+}  // namespace
+
+// The shell pumps messages while it makes an icon, so the mirror's own timer ticks in the middle of
+// making the queued pictures: every picture is still made once, and shows on its own row.
+TEST(ImageListMirror, ATimerTickWhilePicturesAreMadeLeavesTheQueueWhole) {
+    PumpingShell shell;
+    NoFiles files;
+    EntryPictureResolver resolver(files, shell);
+    ImageList model;
+    model.SetResolver(&resolver);
+    win::ImageListMirror mirror(model, shell);
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 9; ++i) {
+        keys.push_back("M" + std::to_string(i));
+        model.Add(keys.back(), ImageSource::Entry("", "C:\\" + std::to_string(i)));
+    }
+    for (const std::string& key : keys) ASSERT_GE(mirror.IndexForDisplay(key), 0);  // placeholders; all queued
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mirror.MakeQueued(std::chrono::milliseconds(500)) && std::chrono::steady_clock::now() < deadline) {}
+    EXPECT_GE(shell.ticksDuringFirst, 1);
+    EXPECT_TRUE(mirror.Idle());
+    EXPECT_THAT(shell.asked, ::testing::ElementsAre("C:\\1", "C:\\2", "C:\\3", "C:\\4", "C:\\5", "C:\\6", "C:\\7",
+                                                    "C:\\8", "C:\\9"));
+    for (const std::string& key : keys) {
+        const int index = mirror.IndexForDisplay(key);
+        ASSERT_GE(index, 0) << key;
+        EXPECT_EQ(DrawnCentre(mirror.Handle(), index), PumpingShell::Colour("C:\\" + key.substr(1)) & 0xFFFFFFu) << key;
+    }
+    // The timer goes quiet once the queue is empty.
+    MSG message;
+    for (int i = 0; i < 5; ++i) {
+        Sleep(15);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    EXPECT_TRUE(mirror.Idle());
+}

@@ -129,10 +129,16 @@ TEST(Win32Popup, TheTrayFormShowsItsItemsSeparatorsAndSubmenus) {
 
     const ShownItem* tools = Find(top, "&Tools");
     ASSERT_TRUE(tools && tools->submenu);
+    // A submenu is filled when the system is about to open it, and once only.
+    EXPECT_EQ(GetMenuItemCount(tools->submenu), 0);
+    popup.Open(tools->submenu);
+    popup.Open(tools->submenu);
     EXPECT_THAT(Captions(tools->submenu), ElementsAre("Editor", "Shell ünïcode"));
     const auto inTools = ReadMenu(tools->submenu);
     const ShownItem* editor = Find(inTools, "Editor");
     ASSERT_TRUE(editor && editor->submenu);
+    EXPECT_EQ(GetMenuItemCount(editor->submenu), 0);
+    popup.Open(editor->submenu);
     EXPECT_THAT(Captions(editor->submenu), ElementsAre("Deep"));
     EXPECT_EQ(Find(top, "Web")->submenu, nullptr);
 
@@ -141,6 +147,7 @@ TEST(Win32Popup, TheTrayFormShowsItsItemsSeparatorsAndSubmenus) {
     Win32Popup drawn(*sample.menu, MenuPictureStyle::Drawn);
     EXPECT_THAT(Captions(drawn.Handle()), ElementsAre("Show", "-", "&Close Menu", "E&xit", "-", "&Tools", "Web", "Plain"));
     const HMENU drawnTools = Find(ReadMenu(drawn.Handle()), "&Tools")->submenu;
+    drawn.Open(drawnTools);
     for (HMENU menu : {drawn.Handle(), drawnTools}) EXPECT_NE(MenuStyle(menu) & MNS_NOCHECK, 0u);
 }
 
@@ -173,6 +180,7 @@ TEST(Win32Popup, EveryChoosableItemCarriesACommandThatLeadsBackToItsIndex) {
             ASSERT_NE(item.index, 0) << item.caption;
             EXPECT_EQ(item.caption, item.separator ? "-" : sample.menu->Item(item.index)->caption);
             if (item.submenu) {
+                popup.Open(item.submenu);
                 menus.push_back(item.submenu);
             } else if (!item.separator) {
                 EXPECT_EQ(popup.IndexForCommand(item.command), item.index) << item.caption;
@@ -214,6 +222,7 @@ TEST(Win32Popup, ItemStatesAndTheEdgesOfSubmenus) {
     // An item captioned "-" that holds shown items opens them rather than hiding them.
     EXPECT_FALSE(top[1].separator);
     ASSERT_NE(top[1].submenu, nullptr);
+    popup.Open(top[1].submenu);
     EXPECT_THAT(Captions(top[1].submenu), ElementsAre("Under the dash"));
     EXPECT_NE(top[2].state & MFS_DISABLED, 0u);
     EXPECT_EQ(top[2].state & MFS_CHECKED, 0u);
@@ -223,6 +232,132 @@ TEST(Win32Popup, ItemStatesAndTheEdgesOfSubmenus) {
     EXPECT_FALSE(top[4].separator);
     EXPECT_EQ(popup.IndexForCommand(top[4].command), untitled);
     }
+}
+
+namespace {
+
+// The platform's menu objects, counted, and refused on demand as the system refuses them when the
+// process holds all it may (on Windows 10,000 USER objects by default).
+struct RationedMenuObjects : MenuObjects {
+    int menusLeft = 1 << 30;
+    int menusMade = 0;
+    std::vector<std::wstring> refusedCaptions;
+
+    HMENU NewMenu() override {
+        if (menusLeft <= 0) return nullptr;
+        --menusLeft;
+        ++menusMade;
+        return MenuObjects::NewMenu();
+    }
+    bool InsertItem(HMENU menu, UINT position, const MENUITEMINFOW& item) override {
+        if ((item.fMask & MIIM_STRING) && item.dwTypeData &&
+            std::find(refusedCaptions.begin(), refusedCaptions.end(), item.dwTypeData) != refusedCaptions.end())
+            return false;
+        return MenuObjects::InsertItem(menu, position, item);
+    }
+};
+
+// The tray form over entries nested `depth` deep, each in the one before: "Level 1" ... "Level depth".
+std::unique_ptr<PopupMenu> ChainMenu(int depth) {
+    auto menu = BuildLauncherMenu(0, nullptr, FixedImagePosition);
+    std::string parent = "M0";
+    for (int id = 1; id <= depth; ++id) {
+        AddEntryItem(*menu, "M" + std::to_string(id), "Level " + std::to_string(id), parent);
+        parent = "M" + std::to_string(id);
+    }
+    ApplyTrayMenuMode(*menu);
+    return menu;
+}
+
+}  // namespace
+
+TEST(Win32Popup, APopupMakesTheMenusOfWhatOpensOnly) {
+    // Deeper than the system has menu objects for: it shows at once, and every level can be reached.
+    const auto chain = ChainMenu(40000);
+    RationedMenuObjects objects;
+    Win32Popup popup(*chain, MenuPictureStyle::Bitmaps, &objects);
+    EXPECT_EQ(objects.menusMade, 2);  // the top menu, and the empty one that "Level 1" will open
+    EXPECT_THAT(Captions(popup.Handle()), ElementsAre("Show", "-", "&Close Menu", "E&xit", "-", "Level 1"));
+
+    HMENU level = Find(ReadMenu(popup.Handle()), "Level 1")->submenu;
+    for (int depth = 2; depth <= 200; ++depth) {
+        ASSERT_NE(level, nullptr) << depth;
+        ASSERT_EQ(GetMenuItemCount(level), 0) << depth;
+        popup.Open(level);
+        const auto items = ReadMenu(level);
+        ASSERT_EQ(items.size(), 1u) << depth;
+        ASSERT_EQ(items[0].caption, "Level " + std::to_string(depth));
+        level = items[0].submenu;
+    }
+    EXPECT_EQ(objects.menusMade, 201);
+
+    // A wide level makes an empty menu for each of its own submenus, and none below them.
+    auto wide = BuildLauncherMenu(0, nullptr, FixedImagePosition);
+    for (int folder = 1; folder <= 300; ++folder) {
+        const std::string key = "M" + std::to_string(folder);
+        AddEntryItem(*wide, key, "Folder", "M0");
+        for (int child = 0; child < 10; ++child)
+            AddEntryItem(*wide, key + "_" + std::to_string(child), "Child", key);
+        AddEntryItem(*wide, key + "_deep", "Deep", key + "_0");
+    }
+    RationedMenuObjects counted;
+    Win32Popup widePopup(*wide, MenuPictureStyle::Drawn, &counted);
+    EXPECT_EQ(counted.menusMade, 301);
+    widePopup.Open(Find(ReadMenu(widePopup.Handle()), "Folder")->submenu);
+    EXPECT_EQ(counted.menusMade, 302);
+}
+
+TEST(Win32Popup, WhenTheSystemRefusesMenusWhatFitsIsShownAndTheCommandsStayChoosable) {
+    SampleMenu sample;
+    AddEntryItem(*sample.menu, "M7", "More", "M0");
+    AddEntryItem(*sample.menu, "M8", "Inside more", "M7");
+    ApplyTrayMenuMode(*sample.menu);
+    const auto commandOf = [](const std::vector<ShownItem>& items, std::string_view caption) {
+        const ShownItem* item = Find(items, caption);
+        return item ? item->command : 0u;
+    };
+
+    // Room for the top menu and one submenu: the next folders stand greyed where they belong,
+    // their items out of reach, rather than vanishing without a trace.
+    RationedMenuObjects objects;
+    objects.menusLeft = 2;
+    Win32Popup popup(*sample.menu, MenuPictureStyle::Bitmaps, &objects);
+    auto top = ReadMenu(popup.Handle());
+    EXPECT_THAT(Captions(popup.Handle()), ElementsAre("Show", "-", "&Close Menu", "E&xit", "-", "&Tools", "Web", "Plain", "More"));
+    ASSERT_NE(Find(top, "&Tools")->submenu, nullptr);
+    const ShownItem* more = Find(top, "More");
+    EXPECT_EQ(more->submenu, nullptr);
+    EXPECT_NE(more->state & MFS_DISABLED, 0u);
+    EXPECT_EQ(popup.IndexForCommand(more->command), 0);
+    for (const char* caption : {"Show", "E&xit", "&Close Menu", "Web", "Plain"})
+        EXPECT_EQ(popup.IndexForCommand(commandOf(top, caption)), Find(top, caption)->index) << caption;
+
+    // Opening "Tools" finds no object left for "Editor": greyed, with "Shell" beside it choosable.
+    const HMENU tools = Find(top, "&Tools")->submenu;
+    popup.Open(tools);
+    const auto inTools = ReadMenu(tools);
+    ASSERT_THAT(Captions(tools), ElementsAre("Editor", "Shell ünïcode"));
+    EXPECT_EQ(inTools[0].submenu, nullptr);
+    EXPECT_NE(inTools[0].state & MFS_DISABLED, 0u);
+    EXPECT_EQ(popup.IndexForCommand(inTools[1].command), sample.menu->IndexForKey("M4"));
+
+    // An item the system refuses leaves the ones after it in place.
+    RationedMenuObjects refusing;
+    refusing.refusedCaptions = {L"&Close Menu", L"&Tools"};
+    Win32Popup partial(*sample.menu, MenuPictureStyle::Drawn, &refusing);
+    top = ReadMenu(partial.Handle());
+    EXPECT_THAT(Captions(partial.Handle()), ElementsAre("Show", "-", "E&xit", "-", "Web", "Plain", "More"));
+    EXPECT_EQ(partial.IndexForCommand(commandOf(top, "E&xit")), sample.menu->IndexForKey("exit"));
+    EXPECT_EQ(partial.IndexForCommand(commandOf(top, "Plain")), sample.menu->IndexForKey("M6"));
+
+    // No menu at all: nothing pops up, nothing is chosen, nothing breaks.
+    RationedMenuObjects none;
+    none.menusLeft = 0;
+    EXPECT_EQ(Win32Popup(*sample.menu, MenuPictureStyle::Bitmaps, &none).Handle(), nullptr);
+    int clicks = 0;
+    sample.menu->OnClick([&](int) { ++clicks; });
+    EXPECT_EQ(TrackLauncherPopup(*sample.menu, nullptr, POINT{100, 100}, true, MenuPictureStyle::Bitmaps, &none), 0);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(Win32Popup, PictureBitmapsAreMadeOnlyForAMenuAboutToOpen) {
@@ -248,9 +383,9 @@ TEST(Win32Popup, PictureBitmapsAreMadeOnlyForAMenuAboutToOpen) {
     for (const char* caption : {"New Menu", "Save As Menu", "Web", "&Close Menu"}) EXPECT_EQ(Find(top, caption)->bitmap, nullptr) << caption;
 
     const HMENU tools = Find(top, "&Tools")->submenu;
-    EXPECT_EQ(Find(ReadMenu(tools), "Editor")->bitmap, nullptr);
     popup.ResolvePictures(popup.Handle());  // once per menu
-    popup.ResolvePictures(tools);
+    popup.Open(popup.Handle());
+    popup.Open(tools);
     EXPECT_THAT(sample.pictures->asked, ElementsAre(4, 5, 6, 1, 2, 3, 8, 12, 9, 10));
     EXPECT_EQ(Facts(Find(ReadMenu(tools), "Shell ünïcode")->bitmap).firstPixel, RecordingPictures::Colour(10));
 }
@@ -510,6 +645,24 @@ TEST_P(TrackedPopup, TheChoiceComesBackAfterThePopupIsGoneAndTheHandlerMayReleas
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TrackedPopup, ::testing::Values(MenuPictureStyle::Bitmaps, MenuPictureStyle::Drawn));
+
+TEST(Win32Popup, AnEntryDeepInALongChainIsChosenThroughSubmenusFilledAsTheyOpen) {
+    const auto chain = ChainMenu(40000);
+    const int leaf = AddEntryItem(*chain, "M99999", "Leaf", "M3");  // beside "Level 4"
+    std::vector<int> clicked;
+    chain->OnClick([&](int index) { clicked.push_back(index); });
+    const auto open = [](std::size_t menus, std::vector<UINT> keys) {
+        return WhenMenus(menus, [keys](HWND window) {
+            for (UINT key : keys) PopupDriver::Key(window, key);
+        });
+    };
+    // "Level 1" is the last item of the top menu; each right arrow opens the selected submenu.
+    PopupDriver driver({open(1, {VK_END, VK_RIGHT}), open(2, {VK_RIGHT}), open(3, {VK_RIGHT}),
+                        open(4, {VK_DOWN, VK_RETURN})});
+    EXPECT_EQ(ShowAtScreenPoint(*chain, 100, 100, true), leaf);
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_THAT(clicked, ElementsAre(leaf));
+}
 
 TEST(Win32Popup, ClosingWithoutAChoiceRaisesNothing) {
     SampleMenu sample;

@@ -68,6 +68,20 @@ void WriteSolidBmp(const std::string& path, std::uint32_t rgb) {
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
+// The real image list, refusing pictures on demand as it does when the process runs out of GDI handles.
+struct RationedWriter : win::ImageListWriter {
+    bool refuse = false;
+    int attempts = 0;
+    int Add(HIMAGELIST list, HBITMAP picture) override {
+        ++attempts;
+        return refuse ? -1 : ImageListWriter::Add(list, picture);
+    }
+    bool Replace(HIMAGELIST list, int index, HBITMAP picture) override {
+        ++attempts;
+        return !refuse && ImageListWriter::Replace(list, index, picture);
+    }
+};
+
 struct RealTree : ::testing::Test {
     ScratchFolder folder;
     HWND host = CreateHost();
@@ -78,7 +92,8 @@ struct RealTree : ::testing::Test {
     std::shared_ptr<ImageList> images = std::make_shared<ImageList>();
     DocumentState document;
     MenuViews views{tree, images, document};
-    win::ImageListMirror imageMirror{*images, maker};
+    RationedWriter writer;
+    win::ImageListMirror imageMirror{*images, maker, &writer};
     win::TreeViewMirror treeMirror{tree, imageMirror, host, 100};
     HWND control = treeMirror.Handle();
 
@@ -302,4 +317,47 @@ TEST_F(RealTree, AnEditedLabelIsKeptOnlyWhenTheDeciderSaysSo) {
     EXPECT_EQ(Text(Item("M1")), "Board games");
     EXPECT_EQ(tree.Node(tree.Find("M1")).text, "Board games");
     EXPECT_THAT(asked, ElementsAre("Refused", "Board games"));
+}
+
+TEST_F(RealTree, APictureTheImageListRefusesShowsAsNoneAndRepaintingSettles) {
+    Store(1, "M0", "Games", 0xC00000);
+    Store(2, "M0", "Music", 0x00A000);
+    Store(3, "M0", "Films");
+    views.BuildViews();
+    // As the main window does: a made picture repaints the tree.
+    int changes = 0;
+    imageMirror.OnPicturesChanged([&] {
+        ++changes;
+        InvalidateRect(control, nullptr, FALSE);
+    });
+    const auto paint = [&] {
+        const win::Unique<HDC, &DeleteDC> dc(CreateCompatibleDC(nullptr));
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
+        for (HTREEITEM row = TreeView_GetRoot(control); row; row = TreeView_GetNextVisible(control, row)) ImageIndex(row);
+        while (imageMirror.MakeQueued(std::chrono::milliseconds(100))) {}
+    };
+    // The first rows drawn: the root's picture and the placeholders go in.
+    for (HTREEITEM row = TreeView_GetRoot(control); row; row = TreeView_GetNextVisible(control, row)) ImageIndex(row);
+    const int attemptsBefore = writer.attempts;
+
+    writer.refuse = true;  // no room left for the entries' own pictures
+    std::vector<int> changesAfter, attemptsAfter;
+    for (int round = 0; round < 6; ++round) {
+        paint();
+        changesAfter.push_back(changes);
+        attemptsAfter.push_back(writer.attempts - attemptsBefore);
+    }
+    // Each refused picture is tried once and reported once; then painting finds nothing new.
+    EXPECT_THAT(changesAfter, ElementsAre(3, 3, 3, 3, 3, 3));
+    EXPECT_THAT(attemptsAfter, ElementsAre(3, 3, 3, 3, 3, 3));
+    EXPECT_TRUE(imageMirror.Idle());
+    for (const char* key : {"M1", "M2", "M3"}) EXPECT_EQ(ImageIndex(Item(key)), I_IMAGENONE) << key;
+    EXPECT_GE(ImageIndex(Item("M0")), 0);
+
+    // A new entry is tried afresh; with room again its picture shows.
+    writer.refuse = false;
+    views.AddMenu(Store(4, "M0", "Books", 0x0000B0));
+    paint();
+    EXPECT_EQ(DrawnColour(Item("M4")), 0x0000B0u);
+    EXPECT_EQ(ImageIndex(Item("M1")), I_IMAGENONE);
 }

@@ -1,0 +1,130 @@
+#include "win/windows_registry.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "win/unique.h"
+
+namespace win {
+
+namespace {
+
+using UniqueKey = Unique<HKEY, &RegCloseKey>;
+
+class OpenedKey final : public shell::RegistryKey {
+public:
+    explicit OpenedKey(HKEY key) : key_(key) {}
+    [[nodiscard]] HKEY get() const { return key_.get(); }
+
+private:
+    UniqueKey key_;
+};
+
+HKEY Handle(shell::RegistryKey& key) {
+    return static_cast<OpenedKey&>(key).get();
+}
+
+HKEY RootHandle(shell::RegRoot root) {
+    switch (root) {
+        case shell::RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+        case shell::RegRoot::CurrentUser: return HKEY_CURRENT_USER;
+        case shell::RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+        case shell::RegRoot::Users: return HKEY_USERS;
+        case shell::RegRoot::PerformanceData: return HKEY_PERFORMANCE_DATA;
+        case shell::RegRoot::CurrentConfig: return HKEY_CURRENT_CONFIG;
+        case shell::RegRoot::DynData: return HKEY_DYN_DATA;
+    }
+    return nullptr;
+}
+
+REGSAM AccessMask(shell::RegAccess access) {
+    switch (access) {
+        case shell::RegAccess::Read: return KEY_READ;
+        case shell::RegAccess::Write: return KEY_WRITE;
+        case shell::RegAccess::All: return KEY_ALL_ACCESS;
+    }
+    return KEY_READ;
+}
+
+// The A functions take NUL-terminated text.
+std::string Terminated(std::string_view text) {
+    return std::string(text);
+}
+
+std::unique_ptr<shell::RegistryKey> Opened(LONG result, HKEY key) {
+    if (result != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<OpenedKey>(key);
+}
+
+bool IsString(DWORD type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
+
+}  // namespace
+
+std::unique_ptr<shell::RegistryKey> WindowsRegistry::OpenKey(shell::RegRoot root, std::string_view subkey,
+                                                             shell::RegAccess access) {
+    HKEY key = nullptr;
+    const LONG result = RegOpenKeyExA(RootHandle(root), Terminated(subkey).c_str(), 0, AccessMask(access), &key);
+    return Opened(result, key);
+}
+
+std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKey(shell::RegRoot root, std::string_view subkey) {
+    HKEY key = nullptr;
+    const LONG result = RegCreateKeyA(RootHandle(root), Terminated(subkey).c_str(), &key);
+    return Opened(result, key);
+}
+
+std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKeyForAllAccess(shell::RegRoot root,
+                                                                           std::string_view subkey) {
+    HKEY key = nullptr;
+    const LONG result = RegCreateKeyExA(RootHandle(root), Terminated(subkey).c_str(), 0, nullptr,
+                                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    return Opened(result, key);
+}
+
+bool WindowsRegistry::DeleteKey(shell::RegRoot root, std::string_view subkey) {
+    // An empty subkey would name the root key itself.
+    if (subkey.empty()) return false;
+    return RegDeleteKeyA(RootHandle(root), Terminated(subkey).c_str()) == ERROR_SUCCESS;
+}
+
+bool WindowsRegistry::SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) {
+    const std::string data = Terminated(text);
+    return RegSetValueExA(Handle(key), Terminated(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool WindowsRegistry::SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) {
+    const DWORD data = number;
+    return RegSetValueExA(Handle(key), Terminated(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                          sizeof data) == ERROR_SUCCESS;
+}
+
+std::optional<std::string> WindowsRegistry::QueryString(shell::RegistryKey& key, std::string_view name) {
+    const std::string valueName = Terminated(name);
+    // The whole data, however long: the caller decides what is too long. The size answered
+    // without a buffer may exceed the code-page form, so the second answer gives the length; when
+    // the value grows in between, ask again.
+    for (;;) {
+        DWORD type = 0;
+        DWORD size = 0;
+        if (RegQueryValueExA(Handle(key), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            !IsString(type)) {
+            return std::nullopt;
+        }
+        std::vector<BYTE> buffer(size + 1);
+        DWORD length = static_cast<DWORD>(buffer.size());
+        const LONG result = RegQueryValueExA(Handle(key), valueName.c_str(), nullptr, &type, buffer.data(), &length);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS || !IsString(type)) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(buffer.data()), length);
+    }
+}
+
+bool WindowsRegistry::DeleteValue(shell::RegistryKey& key, std::string_view name) {
+    return RegDeleteValueA(Handle(key), Terminated(name).c_str()) == ERROR_SUCCESS;
+}
+
+}  // namespace win
