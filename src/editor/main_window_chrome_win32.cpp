@@ -40,14 +40,23 @@ int HeightOf(HWND window) {
 
 }  // namespace
 
+HWND CreateFreeTooltip(HINSTANCE module) {
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, nullptr, nullptr, module, nullptr);
+}
+
 MainToolbar::MainToolbar(HINSTANCE module, HWND parent, int controlId, PointerMoved pointerMoved)
     : pointerMoved_(std::move(pointerMoved)) {
     toolbar_ = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | CCS_TOP,
                                0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlId)), module,
                                nullptr);
     if (!toolbar_) return;
     SendMessageW(toolbar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    // The tooltips, before the buttons: each button added becomes one of its tools.
+    tooltip_.reset(CreateFreeTooltip(module));
+    SendMessageW(toolbar_, TB_SETTOOLTIPS, reinterpret_cast<WPARAM>(tooltip_.get()), 0);
     pictures_.reset(LoadToolPictures(module));
     SendMessageW(toolbar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pictures_.get()));
 
@@ -73,10 +82,15 @@ MainToolbar::MainToolbar(HINSTANCE module, HWND parent, int controlId, PointerMo
 }
 
 MainToolbar::~MainToolbar() {
-    if (!toolbar_) return;
+    if (!toolbar_ || !IsWindow(toolbar_)) return;
     IgnoreFailure(RemoveWindowSubclass(toolbar_, &MainToolbar::Subclass, kHintSubclassId));
-    // The image list goes with this object; the control must not draw from it any more.
+    // The image list and the tooltip go with this object; the control must not use them any more.
     SendMessageW(toolbar_, TB_SETIMAGELIST, 0, 0);
+    SendMessageW(toolbar_, TB_SETTOOLTIPS, 0, 0);
+}
+
+void MainToolbar::DetachTooltip() {
+    if (toolbar_ && IsWindow(toolbar_)) SendMessageW(toolbar_, TB_SETTOOLTIPS, 0, 0);
 }
 
 int MainToolbar::Height() const {

@@ -15,6 +15,13 @@
 
 namespace win {
 
+using UniqueWindow = Unique<HWND, &DestroyWindow>;
+
+// A tooltip control that no window owns. Wine keeps a window out of the topmost band while a
+// popup that it owns lies above it, and it always keeps owned popups above their owner: a
+// control's own tooltip, owned by the main window, would keep the pin from working.
+[[nodiscard]] HWND CreateFreeTooltip(HINSTANCE module);
+
 class MainToolbar {
 public:
     // Called with the pointer's position over the toolbar, in pixels of its client area.
@@ -27,6 +34,8 @@ public:
 
     [[nodiscard]] HWND Handle() const { return toolbar_; }
     [[nodiscard]] int Height() const;
+    // Takes the tooltip back from the control before the control is destroyed.
+    void DetachTooltip();
     // Keeps the toolbar docked to the top edge as the window changes size.
     void Dock();
 
@@ -43,6 +52,7 @@ private:
                                      DWORD_PTR self) noexcept;
 
     HWND toolbar_ = nullptr;
+    UniqueWindow tooltip_;
     Unique<HIMAGELIST, &ImageList_Destroy> pictures_;
     std::map<int, std::wstring> tooltips_;  // by command number
     PointerMoved pointerMoved_;

@@ -33,7 +33,7 @@ void ParseCommand(std::string_view text, SettingsStore& store, const FileSystem&
     document.SetProgramTitle(std::string(kProgramTitleText));
     window.SetCaption(kProgramTitleText);
     store.WriteSetting(kPlacementApplication, kWindowSettingsSection, kWinHandleKey,
-                       std::to_string(window.Handle()));
+                       std::to_string(window.HandleValue()));
     // The shell-integration switches are read here once the settings dialog exists.
 
     if (FileExists(fs, file)) {

@@ -27,7 +27,7 @@ class CommandWindow {
 public:
     virtual ~CommandWindow() = default;
     virtual void SetCaption(std::string_view caption) = 0;
-    [[nodiscard]] virtual std::uintptr_t Handle() const = 0;
+    [[nodiscard]] virtual std::uintptr_t HandleValue() const = 0;  // the window handle as a number
     // The "show" command.
     virtual void ShowCommand() = 0;
 };

@@ -119,7 +119,7 @@ struct ParseCommandTest : ::testing::Test {
         std::vector<std::string>& calls;
         explicit Window(std::vector<std::string>& c) : calls(c) {}
         void SetCaption(std::string_view caption) override { calls.push_back("caption " + std::string(caption)); }
-        std::uintptr_t Handle() const override { return 0x1A2B4; }
+        std::uintptr_t HandleValue() const override { return 0x1A2B4; }
         void ShowCommand() override { calls.push_back("show"); }
     };
 
