@@ -4,11 +4,9 @@
 
 #include "editor/window_placement.h"
 #include "model/file_utils.h"
+#include "model/menu_document.h"
 
 namespace {
-
-constexpr std::string_view kLastOpenApplication = "TovrinKits", kLastOpenSection = "Files",
-                           kLastOpenKey = "LastOpen";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
