@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
 #include "editor/document_views_adapter.h"
 #include "editor/editor_commands.h"
@@ -170,9 +171,8 @@ void MainWindow::Load() {
     CreateControls();
     // 1. The tray window and its icon are created here once the program has a tray icon.
     // 2. The menu-file association is registered here once the program registers it.
-    // 3. From here on hand-offs reach the window; what arrives waits until this copy's own
-    //    command line has been carried out (the command queue holds it).
-    handOffAttached_ = true;
+    // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
+    //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
     instance::MarkInstanceWindow(hwnd_);
     // 5.
@@ -252,15 +252,6 @@ void MainWindow::PopUpEditMenu(POINT client) {
     ShowAtWindowPoint(*menu, client.x * kTwipsPerPixel, client.y * kTwipsPerPixel);
 }
 
-void MainWindow::ReceiveHandOff(const COPYDATASTRUCT* data) {
-    if (!data || !handOffAttached_) return;
-    // cbData is a signed count on the wire; nothing larger than a command line is read.
-    const auto size = static_cast<int32_t>(data->cbData);
-    if (!AcceptPayloadSize(size) || !data->lpData) return;
-    std::string bytes(static_cast<const char*>(data->lpData), static_cast<std::size_t>(size));
-    commands_.Receive(codePage_.Decode(bytes));
-}
-
 // The commands of the menu bar, the keys and the toolbar. The dispatcher that runs every command
 // key from one place, and the item and settings dialogs and the help pages, come later: until
 // then "additem", "edititem", "removeitem", "settings", help and forums do nothing here.
@@ -330,7 +321,7 @@ void MainWindow::CloseHelpWindows() {
 }
 
 void MainWindow::DetachHandOff() {
-    handOffAttached_ = false;
+    handOff_.Close();
 }
 
 void MainWindow::SaveDocumentOnExit() {
@@ -379,7 +370,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             RunFirstRunTasks();
             return 0;
         case WM_COPYDATA:
-            ReceiveHandOff(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+            return ReceiveCopyData(handOff_, hwnd_, lParam);
+        case kHandOffArrived:
+            handOff_.DeliverReceived();
             return 0;
         case WM_COMMAND: {
             const std::string_view key = CommandKeyForId(LOWORD(wParam));
@@ -423,6 +416,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
+            handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();
             if (treeView_) SendMessageW(treeView_->Handle(), TVM_SETTOOLTIPS, 0, 0);

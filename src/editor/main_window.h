@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/hand_off.h"
+#include "app/hand_off_receiver.h"
 #include "editor/document_state.h"
 #include "editor/entry_pictures.h"
 #include "editor/image_list.h"
@@ -65,7 +66,6 @@ private:
     void Load();
     void CreateControls();
     void Layout(int marginTwips);
-    void ReceiveHandOff(const COPYDATASTRUCT* data);
     void RunCommand(std::string_view key);
     void TogglePinButton();
     void RunFirstRunTasks();
@@ -90,6 +90,7 @@ private:
     std::string programFolder_;
     win::WindowsCodePage codePage_;
     CommandQueue commands_;
+    HandOffReceiver handOff_{codePage_, commands_};
     win::RegistrySettingsStore settings_;
     win::MessageBoxPrompts prompts_;
 
@@ -97,7 +98,6 @@ private:
     bool keepOnTop_ = false;   // `KeepOnTop`
     bool dialogOpen_ = false;  // `DialogOpen`
     bool handedOff_ = false;   // `HandedOff`
-    bool handOffAttached_ = false;
     Unloader unloader_;
 
     // Declared in the order they are needed: the mirrors go before the models they watch.

@@ -97,7 +97,7 @@ std::optional<std::string> Windows1252::Encode(std::string_view text) const {
     return out;
 }
 
-std::string Windows1252::EncodeLossy(std::string_view text) const {
+std::optional<std::string> Windows1252::EncodeLossy(std::string_view text) const {
     std::string out;
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) out.push_back(FromUnicode(utf8::Next(text, pos)).value_or('?'));

@@ -10,15 +10,20 @@ class CodePage {
 public:
     virtual ~CodePage() = default;
 
-    // Every byte sequence decodes; the result is UTF-8.
+    // Every byte sequence decodes; the result is UTF-8 (empty when the conversion itself fails).
     [[nodiscard]] virtual std::string Decode(std::string_view bytes) const = 0;
 
+    // As Decode, but nothing when the conversion itself fails, so that a reader can tell a file
+    // it could not take in from an empty one.
+    [[nodiscard]] virtual std::optional<std::string> TryDecode(std::string_view bytes) const { return Decode(bytes); }
+
     // The code page bytes of a UTF-8 text, or nothing when some character has no exact
-    // representation (no best-fit mapping: "Ā" is not "A").
+    // representation (no best-fit mapping: "Ā" is not "A") or the conversion fails.
     [[nodiscard]] virtual std::optional<std::string> Encode(std::string_view utf8) const = 0;
 
-    // The code page bytes, with the code page's default character for what it cannot represent.
-    [[nodiscard]] virtual std::string EncodeLossy(std::string_view utf8) const = 0;
+    // The code page bytes, with the code page's default character for what it cannot represent;
+    // nothing when the conversion itself fails.
+    [[nodiscard]] virtual std::optional<std::string> EncodeLossy(std::string_view utf8) const = 0;
 };
 
 // Windows-1252 exactly as Windows maps it, including the five bytes that it passes through as
@@ -27,7 +32,7 @@ class Windows1252 final : public CodePage {
 public:
     [[nodiscard]] std::string Decode(std::string_view bytes) const override;
     [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const override;
-    [[nodiscard]] std::string EncodeLossy(std::string_view utf8) const override;
+    [[nodiscard]] std::optional<std::string> EncodeLossy(std::string_view utf8) const override;
 };
 
 namespace utf8 {

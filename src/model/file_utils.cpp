@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "model/out_of_memory.h"
+
 bool FileExists(const FileSystem& fs, std::string_view path) {
     return !path.empty() && fs.IsFile(path);
 }
@@ -12,9 +14,11 @@ bool FolderExists(const FileSystem& fs, std::string_view path) {
 
 std::optional<std::string> TryReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_view path) {
     if (!FileExists(fs, path)) return std::string();
-    auto bytes = fs.ReadBytes(path);
-    if (!bytes) return std::nullopt;
-    return cp.Decode(*bytes);
+    return NothingWhenOutOfMemory([&]() -> std::optional<std::string> {
+        auto bytes = fs.ReadBytes(path);
+        if (!bytes) return std::nullopt;
+        return cp.TryDecode(*bytes);
+    });
 }
 
 std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_view path) {
@@ -24,8 +28,14 @@ std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_v
 bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
                    std::string_view path, bool overwrite) {
     if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
-    auto failure = path.empty() ? std::optional<std::string>("The path is empty.")
-                                : fs.ReplaceWhole(path, cp.EncodeLossy(text));
+    const auto failure = [&]() -> std::optional<std::string> {
+        if (path.empty()) return DescribeReplaceFailure(kEmptyPath, path, {});
+        // A text that cannot be converted is never written at all: an empty or cut file in
+        // place of the user's menu would be worse than the old one.
+        const auto bytes = NothingWhenOutOfMemory([&] { return cp.EncodeLossy(text); });
+        if (!bytes) return DescribeReplaceFailure(kNotConverted, path, KeptContent{FileExists(fs, path), {}, {}});
+        return fs.ReplaceWhole(path, *bytes);
+    }();
     if (!failure) return true;
     prompts.Inform(std::string(kWriteFailed) + *failure, kApplicationTitle);
     return false;

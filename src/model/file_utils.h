@@ -11,6 +11,8 @@
 
 inline constexpr std::string_view kOverwriteQuestion = "File already exists. Do you want to overwrite the file?";
 inline constexpr std::string_view kWriteFailed = "Error on writing to file:";
+inline constexpr std::string_view kEmptyPath = "The path is empty.";
+inline constexpr std::string_view kNotConverted = "The text could not be converted to the system code page.";
 
 // True when a file (not a folder) is at the path; false for an empty path.
 [[nodiscard]] bool FileExists(const FileSystem& fs, std::string_view path);
@@ -18,11 +20,13 @@ inline constexpr std::string_view kWriteFailed = "Error on writing to file:";
 
 // The whole file decoded from the code page; empty text when no file is at the path.
 [[nodiscard]] std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_view path);
-// As ReadTextFile, but tells a file that exists and cannot be read (nothing) from an empty one.
+// As ReadTextFile, but tells a file that exists and cannot be read (nothing) from an empty one;
+// a file too large for memory, or one the code page cannot convert, is one that cannot be read.
 [[nodiscard]] std::optional<std::string> TryReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_view path);
 
 // Writes the text as the whole file in the code page. Without `overwrite`, an existing file is
-// replaced only when the user says Yes. A failure is shown to the user; the previous file stays.
+// replaced only when the user says Yes. A failure is shown to the user with where the content is
+// now; the previous file stays. A text the code page cannot convert writes nothing.
 // Answers whether the text was written (false after a No or a failure).
 bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
                    std::string_view path, bool overwrite);

@@ -7,11 +7,17 @@ namespace win {
 
 class WindowsCodePage final : public CodePage {
 public:
-    explicit WindowsCodePage(unsigned codePage = 0 /* CP_ACP */) : codePage_(codePage) {}
+    // 0 (CP_ACP) stands for the system's ANSI code page and 1 (CP_OEMCP) for its OEM code page;
+    // both are resolved here to the page's own number.
+    explicit WindowsCodePage(unsigned codePage = 0 /* CP_ACP */);
+
+    // The number of the code page that the conversions use (never CP_ACP itself).
+    [[nodiscard]] unsigned Number() const { return codePage_; }
 
     [[nodiscard]] std::string Decode(std::string_view bytes) const override;
+    [[nodiscard]] std::optional<std::string> TryDecode(std::string_view bytes) const override;
     [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const override;
-    [[nodiscard]] std::string EncodeLossy(std::string_view utf8) const override;
+    [[nodiscard]] std::optional<std::string> EncodeLossy(std::string_view utf8) const override;
 
 private:
     unsigned codePage_;

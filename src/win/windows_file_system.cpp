@@ -3,12 +3,20 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include "model/out_of_memory.h"
 #include "win/errors.h"
+#include "win/file_calls.h"
 #include "win/text.h"
 #include "win/unique.h"
 
 namespace win {
+
+FileCalls& Kernel32FileCalls() {
+    static FileCalls calls;
+    return calls;
+}
 
 namespace {
 
@@ -17,33 +25,107 @@ void CloseFile(HANDLE h) {
 }
 using UniqueFile = Unique<HANDLE, &CloseFile>;
 
-DWORD Attributes(std::string_view path) {
-    if (path.empty()) return INVALID_FILE_ATTRIBUTES;
-    return GetFileAttributesW(Widen(path).c_str());
+// From this length on a path goes to the wide calls in its \\?\ form, which they take up to
+// 32,767 characters; below it (the folder limit of the classic form) it stays as typed.
+constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+// The longest name of one path component that the file systems allow, in UTF-16 units.
+constexpr std::size_t kComponentLimit = 255;
+
+// The absolute form of a path, with "." and ".." resolved as the classic form would resolve them
+// (the \\?\ form resolves nothing), or nothing when the path cannot be made absolute.
+std::optional<std::wstring> FullPath(std::string_view path) {
+    const std::wstring wide = Widen(path);
+    if (wide.empty()) return std::nullopt;
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return std::nullopt;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return std::nullopt;
+    full.resize(length);
+    return full;
 }
 
-std::wstring FolderOf(const std::wstring& path) {
-    const auto cut = path.find_last_of(L"\\/");
-    if (cut == std::wstring::npos) return L".";
-    if (cut == 0 || (cut == 2 && path[1] == L':')) return path.substr(0, cut + 1);  // "\" or "C:\"
-    return path.substr(0, cut);
+std::wstring ForCall(const std::wstring& full) {
+    if (full.size() < kLongPathFrom || full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\")) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// The form in which a path is handed to the platform's calls.
+std::wstring Win32Path(std::string_view path) {
+    if (auto full = FullPath(path)) return ForCall(*full);
+    return Widen(path);
+}
+
+DWORD Attributes(std::string_view path) {
+    if (path.empty()) return INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(Win32Path(path).c_str());
 }
 
 std::string LastError() {
     return ErrorDescription(GetLastError());
 }
 
-bool WriteAll(HANDLE file, std::string_view bytes) {
+// Eight hex digits that differ between calls, processes and runs; a clash is caught by CREATE_NEW.
+std::wstring UniqueTag() {
+    static std::atomic<unsigned> counter{0};
+    unsigned value = (GetTickCount() * 2654435761u) ^ (GetCurrentProcessId() * 40503u) ^ (counter++ * 0x9E3779B9u);
+    std::wstring tag(8, L'0');
+    for (auto it = tag.rbegin(); it != tag.rend(); ++it, value >>= 4) *it = L"0123456789abcdef"[value & 0xF];
+    return tag;
+}
+
+// A name beside the target, recognisable as belonging to it: the target's name (shortened when
+// the component would grow beyond its limit) followed by the suffix.
+std::wstring SiblingName(const std::wstring& target, const std::wstring& suffix) {
+    const auto cut = target.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? std::wstring() : target.substr(0, cut + 1);
+    std::wstring name = cut == std::wstring::npos ? target : target.substr(cut + 1);
+    if (name.size() + suffix.size() > kComponentLimit) {
+        name.resize(kComponentLimit - suffix.size());
+        if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();  // half a pair
+    }
+    return folder + name + suffix;
+}
+
+struct Temporary {
+    UniqueFile file;
+    std::wstring path;    // absolute, in the classic form (for messages)
+    std::wstring backup;  // where ReplaceFileW moves the previous file; free when chosen
+};
+
+std::optional<Temporary> CreateTemporary(FileCalls& calls, const std::wstring& target, DWORD& error) {
+    error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring stem = L".~" + UniqueTag();
+        Temporary temporary{UniqueFile(), SiblingName(target, stem + L".tmp"), SiblingName(target, stem + L".bak")};
+        // A backup kept by an earlier failed save may be the only copy of something: never reuse its name.
+        if (calls.Attributes(ForCall(temporary.backup).c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+        temporary.file = UniqueFile(calls.CreateNew(ForCall(temporary.path).c_str()));
+        if (temporary.file.get() != INVALID_HANDLE_VALUE) return temporary;
+        error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        if (!calls.Write(file, bytes.data(), chunk, &written)) return false;
+        if (written == 0) {  // no progress: the volume takes no more
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
         bytes.remove_prefix(written);
     }
     return true;
 }
 
 }  // namespace
+
+WindowsFileSystem::WindowsFileSystem() : calls_(&Kernel32FileCalls()) {}
 
 bool WindowsFileSystem::IsFile(std::string_view path) const {
     const DWORD attributes = Attributes(path);
@@ -56,52 +138,84 @@ bool WindowsFileSystem::IsFolder(std::string_view path) const {
 }
 
 std::optional<std::string> WindowsFileSystem::ReadBytes(std::string_view path) const {
-    UniqueFile file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    UniqueFile file(CreateFileW(Win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) return std::nullopt;
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    return NothingWhenOutOfMemory([&]() -> std::optional<std::string> {
+        std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD read = 0;
+            if (!ReadFile(file.get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &read, nullptr)) {
+                return std::nullopt;
+            }
+            if (read == 0) break;
+            done += read;
+        }
+        bytes.resize(done);
+        return bytes;
+    });
 }
 
-// The new content goes to a temporary file in the target's folder first and then replaces the
-// target in one step, so a failure at any point leaves the previous file whole.
+// The new content goes to a temporary file beside the target first and then replaces the target
+// in one step, so a failure before that step leaves the previous file whole. The replace is given
+// a backup name: when it stops between its two renames, the platform then leaves the previous
+// file under that name (without one, under a name nobody knows), and the new content is still in
+// the temporary file. Whatever happens, the description says where the content is.
 std::optional<std::string> WindowsFileSystem::ReplaceWhole(std::string_view path, std::string_view bytes) {
-    const std::wstring target = Widen(path);
-    const DWORD existing = GetFileAttributesW(target.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES) {
-        if (existing & FILE_ATTRIBUTE_DIRECTORY) return ErrorDescription(ERROR_ACCESS_DENIED);
-        if (existing & FILE_ATTRIBUTE_READONLY) return ErrorDescription(ERROR_ACCESS_DENIED);
+    FileCalls& calls = *calls_;
+    const auto full = FullPath(path);
+    if (!full) return DescribeReplaceFailure(path.empty() ? ErrorDescription(ERROR_PATH_NOT_FOUND) : LastError(), path, {});
+    const std::wstring target = ForCall(*full);
+    const DWORD existing = calls.Attributes(target.c_str());
+    const bool hadFile = existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY);
+    const KeptContent untouched{hadFile, {}, {}};
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+        return DescribeReplaceFailure(ErrorDescription(ERROR_ACCESS_DENIED), path, untouched);
     }
 
-    wchar_t temporary[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(FolderOf(target).c_str(), L"tkm", 0, temporary)) return LastError();
-    std::optional<std::string> failure;
-    {
-        UniqueFile file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.get() == INVALID_HANDLE_VALUE || !WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
-            failure = LastError();
-        }
+    DWORD error = 0;
+    auto temporary = CreateTemporary(calls, *full, error);
+    if (!temporary) return DescribeReplaceFailure(ErrorDescription(error), path, untouched);
+    const std::wstring temp = ForCall(temporary->path);
+    const std::wstring backup = ForCall(temporary->backup);
+    if (!WriteAll(calls, temporary->file.get(), bytes) || !calls.Flush(temporary->file.get())) {
+        error = GetLastError();
+        temporary->file.reset();
+        IgnoreFailure(calls.Delete(temp.c_str()));  // a part-written copy holds nothing worth keeping
+        return DescribeReplaceFailure(ErrorDescription(error), path, untouched);
     }
-    if (!failure) {
-        const bool replaced =
-            existing != INVALID_FILE_ATTRIBUTES
-                ? ReplaceFileW(target.c_str(), temporary, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                : MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (replaced) return std::nullopt;
-        failure = LastError();
+    temporary->file.reset();
+
+    const BOOL replaced = hadFile ? calls.Replace(target.c_str(), temp.c_str(), backup.c_str())
+                                  : calls.Move(temp.c_str(), target.c_str());
+    if (replaced) {
+        if (hadFile) IgnoreFailure(calls.Delete(backup.c_str()));  // the target holds the new content
+        return std::nullopt;
     }
-    IgnoreFailure(DeleteFileW(temporary));  // a leftover temporary file harms nothing
-    return failure;
+    error = GetLastError();
+
+    // Decide by what is on disk, not by the code alone: the codes describe the common cases, and
+    // a file is deleted here only when its content is certainly somewhere else as well.
+    const auto exists = [&](const std::wstring& name) { return calls.Attributes(name.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const bool targetThere = exists(target);
+    const bool backupThere = exists(backup);
+    if (targetThere && !backupThere) {  // stopped before the target was touched (a lock, a refusal)
+        IgnoreFailure(calls.Delete(temp.c_str()));
+        return DescribeReplaceFailure(ErrorDescription(error), path, KeptContent{true, {}, {}});
+    }
+    // The target is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 moved it to the backup name): finish
+    // the move that the replace could not make.
+    if (!targetThere && exists(temp) && calls.Move(temp.c_str(), target.c_str())) {
+        if (backupThere) IgnoreFailure(calls.Delete(backup.c_str()));
+        return std::nullopt;
+    }
+    KeptContent kept;
+    if (exists(temp)) kept.newContentAt = Narrow(temporary->path);
+    if (backupThere) kept.previousContentAt = Narrow(temporary->backup);
+    return DescribeReplaceFailure(ErrorDescription(error), path, kept);
 }
 
 }  // namespace win

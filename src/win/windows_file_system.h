@@ -5,12 +5,21 @@
 
 namespace win {
 
+class FileCalls;
+
 class WindowsFileSystem final : public FileSystem {
 public:
+    WindowsFileSystem();
+    // Writes through the given calls (tests make them fail on demand); they must outlive this.
+    explicit WindowsFileSystem(FileCalls& calls) : calls_(&calls) {}
+
     [[nodiscard]] bool IsFile(std::string_view path) const override;
     [[nodiscard]] bool IsFolder(std::string_view path) const override;
     [[nodiscard]] std::optional<std::string> ReadBytes(std::string_view path) const override;
     [[nodiscard]] std::optional<std::string> ReplaceWhole(std::string_view path, std::string_view bytes) override;
+
+private:
+    FileCalls* calls_;
 };
 
 }  // namespace win

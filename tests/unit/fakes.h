@@ -5,6 +5,7 @@
 #include <cctype>
 #include <deque>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,7 +20,9 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;
     std::set<std::string> unreadable;
+    std::set<std::string> tooLarge;                 // reading them runs out of memory
     std::map<std::string, std::string> failWrites;  // path -> failure description
+    int replaceCalls = 0;
 
     bool IsFile(std::string_view path) const override { return files.contains(std::string(path)); }
     bool IsFolder(std::string_view path) const override {
@@ -29,11 +32,13 @@ public:
     }
     std::optional<std::string> ReadBytes(std::string_view path) const override {
         if (unreadable.contains(std::string(path))) return std::nullopt;
+        if (tooLarge.contains(std::string(path))) throw std::bad_alloc();
         auto found = files.find(std::string(path));
         if (found == files.end()) return std::nullopt;
         return found->second;
     }
     std::optional<std::string> ReplaceWhole(std::string_view path, std::string_view bytes) override {
+        ++replaceCalls;
         if (auto failure = failWrites.find(std::string(path)); failure != failWrites.end()) return failure->second;
         files[std::string(path)] = std::string(bytes);
         return std::nullopt;

@@ -1,18 +1,24 @@
 #include <windows.h>
 
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "model/file_utils.h"
 #include "model/menu_file.h"
 #include "unit/fakes.h"
+#include "win/errors.h"
+#include "win/file_calls.h"
 #include "win/text.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
 #include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -97,6 +103,313 @@ TEST_F(RealFiles, AWriteIntoAMissingFolderIsShown) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_THAT(prompts.shown[0].text, ::testing::StartsWith("Error on writing to file:"));
 }
+
+TEST_F(RealFiles, AReadOnlyTargetCanBeSavedOnceWritableAgain) {
+    const auto file = folder.Path("menu.tkm");
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "old", file, true));
+    ASSERT_TRUE(SetFileAttributesW(win::Widen(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_THAT(prompts.shown[0].text, HasSubstr("The previous content of \"" + file + "\" is unchanged."));
+    ASSERT_TRUE(SetFileAttributesW(win::Widen(file).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    EXPECT_EQ(Bytes(file), "new");
+}
+
+// Another program holds the menu open without letting others write or delete it.
+TEST_F(RealFiles, ALockedTargetKeepsItsContentAndALaterSaveSucceeds) {
+    const auto file = folder.Path("menu.tkm");
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "the user's menu", file, true));
+    HANDLE lock = CreateFileW(win::Widen(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+
+    EXPECT_FALSE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    CloseHandle(lock);
+
+    EXPECT_EQ(Bytes(file), "the user's menu");
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_THAT(prompts.shown[0].text, StartsWith("Error on writing to file:"));
+    EXPECT_THAT(prompts.shown[0].text, HasSubstr("The previous content of \"" + file + "\" is unchanged."));
+
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    EXPECT_EQ(Bytes(file), "new");
+}
+
+TEST_F(RealFiles, AVanishedFolderWritesNothingUntilItIsBack) {
+    const auto sub = folder.Path("Menus");
+    const auto file = sub + "\\menu.tkm";
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(sub).c_str(), nullptr));
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "old", file, true));
+    ASSERT_TRUE(DeleteFileW(win::Widen(file).c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(win::Widen(sub).c_str()));
+
+    EXPECT_FALSE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_THAT(prompts.shown[0].text, StartsWith("Error on writing to file:"));
+    EXPECT_THAT(prompts.shown[0].text, HasSubstr("Nothing was written."));
+    EXPECT_FALSE(FolderExists(fs, sub));
+
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(sub).c_str(), nullptr));
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "new", file, true));
+    EXPECT_EQ(Bytes(file), "new");
+}
+
+// Deeper than MAX_PATH, with a name so long that the temporary name has to be shortened: any
+// path that opens also saves.
+TEST_F(RealFiles, APathBeyondMaxPathSavesAndOpens) {
+    std::string deep = folder.Path();
+    for (char part = 'a'; deep.size() < 300; ++part) {
+        deep += "\\" + std::string(60, part);
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + win::Widen(deep)).c_str(), nullptr)) << deep;
+    }
+    const auto file = deep + "\\" + std::string(240, 'n') + ".tkm";
+    ASSERT_GT(file.size(), 260u + 240u);
+
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "first", file, true));
+    EXPECT_TRUE(FileExists(fs, file));
+    EXPECT_TRUE(FolderExists(fs, deep));
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "Café second", file, true));  // the replace, not the move
+    EXPECT_EQ(ReadTextFile(fs, cp, file), "Café second");
+    EXPECT_THAT(prompts.shown, IsEmpty());
+
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((L"\\\\?\\" + win::Widen(deep) + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names;
+    do {
+        if (found.cFileName[0] != L'.') names.push_back(win::Narrow(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_THAT(names, ElementsAre(std::string(240, 'n') + ".tkm"));  // no temporary or backup file left
+}
+
+// A file of almost 2 GB (sparse, so it costs no disk) cannot be held by a 32-bit process: it is
+// one that cannot be read, not an exception out of the reader.
+TEST_F(RealFiles, AFileTooLargeForMemoryIsUnreadable) {
+    const auto file = folder.Path("huge.tkm");
+    {
+        HANDLE h = CreateFileW(win::Widen(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER size{};
+        size.QuadPart = 0x7FFF0000;
+        EXPECT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+        CloseHandle(h);
+    }
+    EXPECT_EQ(fs.ReadBytes(file), std::nullopt);
+    EXPECT_EQ(TryReadTextFile(fs, cp, file), std::nullopt);
+}
+
+TEST_F(RealFiles, ATextTheCodePageCannotConvertWritesNothing) {
+    const auto file = folder.Path("menu.tkm");
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "the user's menu", file, true));
+    win::WindowsCodePage unusable(12345);  // no such code page: every conversion fails
+
+    EXPECT_FALSE(WriteTextFile(fs, unusable, prompts, "new", file, true));
+    EXPECT_FALSE(WriteTextFile(fs, unusable, prompts, "new", folder.Path("fresh.tkm"), true));
+
+    EXPECT_EQ(Bytes(file), "the user's menu");
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text, "Error on writing to file:The text could not be converted to the system code page. "
+                                     "The previous content of \"" + file + "\" is unchanged.");
+    EXPECT_EQ(prompts.shown[1].text,
+              "Error on writing to file:The text could not be converted to the system code page. Nothing was written.");
+}
+
+namespace {
+
+BOOL Fail(DWORD code) {
+    SetLastError(code);
+    return FALSE;
+}
+
+// The kernel32 calls of a save, each of which a test can replace to fail on demand; the others
+// stay real.
+struct FaultyCalls : win::FileCalls {
+    std::function<HANDLE(const wchar_t*)> createNew;
+    std::function<BOOL(HANDLE, const void*, DWORD, DWORD*)> write;
+    std::function<BOOL(HANDLE)> flush;
+    std::function<BOOL(const wchar_t*, const wchar_t*, const wchar_t*)> replace;
+    std::function<BOOL(const wchar_t*, const wchar_t*)> move;
+
+    HANDLE CreateNew(const wchar_t* path) override { return createNew ? createNew(path) : FileCalls::CreateNew(path); }
+    BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
+        return write ? write(file, data, size, written) : FileCalls::Write(file, data, size, written);
+    }
+    BOOL Flush(HANDLE file) override { return flush ? flush(file) : FileCalls::Flush(file); }
+    BOOL Replace(const wchar_t* target, const wchar_t* replacement, const wchar_t* backup) override {
+        return replace ? replace(target, replacement, backup) : FileCalls::Replace(target, replacement, backup);
+    }
+    BOOL Move(const wchar_t* from, const wchar_t* to) override { return move ? move(from, to) : FileCalls::Move(from, to); }
+};
+
+struct FaultySave : RealFiles {
+    FaultyCalls calls;
+    win::WindowsFileSystem faulty{calls};
+    std::string file = folder.Path("menu.tkm");
+
+    void SetUp() override { ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "the user's menu", file, true)); }
+
+    bool Save(const std::string& text) { return WriteTextFile(faulty, cp, prompts, text, file, true); }
+
+    std::string Message() const { return prompts.shown.size() == 1 ? prompts.shown[0].text : "<not one message>"; }
+
+    // The one file in the folder whose name ends so, or nothing.
+    std::string Kept(const std::string& ending) {
+        std::string match;
+        for (const auto& name : FolderContent()) {
+            if (name.size() > ending.size() && name.ends_with(ending)) match = folder.Path(name);
+        }
+        return match;
+    }
+};
+
+}  // namespace
+
+TEST_F(FaultySave, ATemporaryFileThatCannotBeCreatedLeavesTheFileAsItWas) {
+    calls.createNew = [](const wchar_t*) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    };
+    EXPECT_FALSE(Save("new"));
+    EXPECT_EQ(Bytes(file), "the user's menu");
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    EXPECT_EQ(Message(), "Error on writing to file:" + win::ErrorDescription(ERROR_ACCESS_DENIED) +
+                             " The previous content of \"" + file + "\" is unchanged.");
+}
+
+TEST_F(FaultySave, ATemporaryNameThatIsTakenIsReplacedByAnother) {
+    int refusals = 0;
+    calls.createNew = [&](const wchar_t* path) {
+        if (++refusals <= 3) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
+        return calls.FileCalls::CreateNew(path);
+    };
+    EXPECT_TRUE(Save("new"));
+    EXPECT_EQ(Bytes(file), "new");
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+}
+
+struct WriteFault {
+    const char* name;
+    std::function<void(FaultyCalls&)> arrange;
+    DWORD code;
+    friend void PrintTo(const WriteFault& fault, std::ostream* out) { *out << fault.name; }
+};
+
+class WriteFaults : public FaultySave, public ::testing::WithParamInterface<WriteFault> {};
+
+// The disk fills half-way, or the data never reaches it: the part-written copy goes, the user's
+// file stays, and a new file is not made at all.
+TEST_P(WriteFaults, LeaveThePreviousFileWholeAndNoPartWrittenCopy) {
+    GetParam().arrange(calls);
+    const std::string text(3 << 20, 'x');
+    EXPECT_FALSE(Save(text));
+    EXPECT_EQ(Bytes(file), "the user's menu");
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    EXPECT_EQ(Message(), "Error on writing to file:" + win::ErrorDescription(GetParam().code) +
+                             " The previous content of \"" + file + "\" is unchanged.");
+
+    prompts.shown.clear();
+    EXPECT_FALSE(WriteTextFile(faulty, cp, prompts, text, folder.Path("fresh.tkm"), true));
+    EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    EXPECT_EQ(Message(), "Error on writing to file:" + win::ErrorDescription(GetParam().code) + " Nothing was written.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFaults, ::testing::Values(
+    WriteFault{"DiskFullHalfWay",
+               [](FaultyCalls& calls) {
+                   calls.write = [&calls, writes = 0](HANDLE h, const void* data, DWORD size, DWORD* written) mutable {
+                       if (++writes > 1) return Fail(ERROR_DISK_FULL);
+                       return calls.FileCalls::Write(h, data, size / 2, written);
+                   };
+               },
+               ERROR_DISK_FULL},
+    WriteFault{"NothingWrittenAnyMore",
+               [](FaultyCalls& calls) {
+                   calls.write = [](HANDLE, const void*, DWORD, DWORD* written) {
+                       *written = 0;
+                       return TRUE;
+                   };
+               },
+               ERROR_DISK_FULL},
+    WriteFault{"FlushRefused", [](FaultyCalls& calls) { calls.flush = [](HANDLE) { return Fail(ERROR_WRITE_FAULT); }; },
+               ERROR_WRITE_FAULT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the replace leaves on disk when it stops, as the platform documents it for a call with a
+// backup name (both files keep their names) and for one without (the target is gone), or when it
+// stops after the first of its two renames (the previous file under the backup name).
+enum class Left { BothAsTheyWere, TargetGone, TargetUnderBackupName };
+
+struct ReplaceFault {
+    const char* name;
+    DWORD code;
+    Left left;
+    bool moveFails;           // finishing the move by hand fails as well
+    const char* target;       // what the target holds afterwards, or "" when there is none
+    bool newContentKept;      // the temporary file with the new content stays and is named
+    bool previousContentKept; // the backup with the previous content stays and is named
+    friend void PrintTo(const ReplaceFault& fault, std::ostream* out) { *out << fault.name; }
+};
+
+class ReplaceFaults : public FaultySave, public ::testing::WithParamInterface<ReplaceFault> {};
+
+TEST_P(ReplaceFaults, NeverLoseTheMenuAndSayWhereItIs) {
+    const auto& c = GetParam();
+    calls.replace = [&](const wchar_t* target, const wchar_t*, const wchar_t* backup) {
+        if (c.left == Left::TargetGone) DeleteFileW(target);
+        if (c.left == Left::TargetUnderBackupName) MoveFileW(target, backup);
+        return Fail(c.code);
+    };
+    if (c.moveFails) calls.move = [](const wchar_t*, const wchar_t*) { return Fail(ERROR_SHARING_VIOLATION); };
+
+    const bool saved = Save("new");
+
+    EXPECT_EQ(saved, std::string(c.target) == "new");
+    EXPECT_EQ(Bytes(file), *c.target ? c.target : "<unreadable>");
+    const auto temporary = Kept(".tmp");
+    const auto backup = Kept(".bak");
+    EXPECT_EQ(!temporary.empty(), c.newContentKept);
+    EXPECT_EQ(!backup.empty(), c.previousContentKept);
+    if (c.newContentKept) {
+        EXPECT_EQ(Bytes(temporary), "new");
+    }
+    if (c.previousContentKept) {
+        EXPECT_EQ(Bytes(backup), "the user's menu");
+    }
+    if (!c.newContentKept && !c.previousContentKept) {
+        EXPECT_THAT(FolderContent(), ElementsAre("menu.tkm"));
+    }
+
+    if (saved) {
+        EXPECT_THAT(prompts.shown, IsEmpty());
+        return;
+    }
+    std::string expected = "Error on writing to file:" + win::ErrorDescription(c.code);
+    if (*c.target) expected += " The previous content of \"" + file + "\" is unchanged.";
+    if (c.newContentKept) expected += " The new content was kept in \"" + temporary + "\".";
+    if (c.previousContentKept) expected += " The previous content is in \"" + backup + "\".";
+    EXPECT_EQ(Message(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReplaceFaults, ::testing::Values(
+    ReplaceFault{"Refused", ERROR_ACCESS_DENIED, Left::BothAsTheyWere, false, "the user's menu", false, false},
+    ReplaceFault{"NotMovedBothKeepTheirNames", ERROR_UNABLE_TO_MOVE_REPLACEMENT, Left::BothAsTheyWere, false,
+                 "the user's menu", false, false},
+    ReplaceFault{"NotMovedTargetGoneMoveFinished", ERROR_UNABLE_TO_MOVE_REPLACEMENT, Left::TargetGone, false, "new",
+                 false, false},
+    ReplaceFault{"NotMovedTargetGoneMoveFails", ERROR_UNABLE_TO_MOVE_REPLACEMENT, Left::TargetGone, true, "", true,
+                 false},
+    ReplaceFault{"NotMovedOriginalInBackupMoveFinished", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2,
+                 Left::TargetUnderBackupName, false, "new", false, false},
+    ReplaceFault{"NotMovedOriginalInBackupMoveFails", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Left::TargetUnderBackupName,
+                 true, "", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RealFiles, GetLastPathPartTestsRealFolders) {
     const auto sub = folder.Path("Projects");
