@@ -1,6 +1,7 @@
 #include "shell/registry_operations.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/reg_path.h"
 #include "win/errors.h"
@@ -15,7 +16,10 @@ struct RegistryOperations::Location {
 std::optional<RegistryOperations::Location> RegistryOperations::Locate(std::string_view path) {
     auto split = SplitRegPath(path, prompts_);
     if (!split) return std::nullopt;
-    return Location{split->root, codePage_.EncodeLossy(split->subkey)};
+    // A path the code page cannot carry names no key this program can reach: nothing happens.
+    auto subkey = codePage_.EncodeLossy(split->subkey);
+    if (!subkey) return std::nullopt;
+    return Location{split->root, std::move(*subkey)};
 }
 
 void RegistryOperations::CreateRegKey(std::string_view path) {
@@ -39,7 +43,10 @@ void RegistryOperations::WriteRegString(std::string_view path, std::string_view 
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    win::IgnoreFailure(registry_.SetString(*key, codePage_.EncodeLossy(name), codePage_.EncodeLossy(text)));
+    const auto nameBytes = codePage_.EncodeLossy(name);
+    const auto textBytes = codePage_.EncodeLossy(text);
+    if (!nameBytes || !textBytes) return;  // a conversion that fails writes nothing
+    win::IgnoreFailure(registry_.SetString(*key, *nameBytes, *textBytes));
 }
 
 void RegistryOperations::WriteRegDword(std::string_view path, std::string_view name, std::uint32_t number) {
@@ -47,7 +54,9 @@ void RegistryOperations::WriteRegDword(std::string_view path, std::string_view n
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    win::IgnoreFailure(registry_.SetDword(*key, codePage_.EncodeLossy(name), number));
+    const auto nameBytes = codePage_.EncodeLossy(name);
+    if (!nameBytes) return;
+    win::IgnoreFailure(registry_.SetDword(*key, *nameBytes, number));
 }
 
 std::string RegistryOperations::ReadRegString(std::string_view path, std::string_view name) {
@@ -55,7 +64,9 @@ std::string RegistryOperations::ReadRegString(std::string_view path, std::string
     if (!at) return {};
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Read);
     if (!key) return {};
-    const auto data = registry_.QueryString(*key, codePage_.EncodeLossy(name));
+    const auto nameBytes = codePage_.EncodeLossy(name);
+    if (!nameBytes) return {};
+    const auto data = registry_.QueryString(*key, *nameBytes);
     if (!data) return {};
     // The value is read into a buffer of kReadRegStringBytes: data that does not fit there whole,
     // or whose text leaves no room for the NUL, is not read at all.
