@@ -144,12 +144,8 @@ void MainWindow::ParseCommand(const std::string& text) {
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; HandleHandOffMessage(handOff_, hwnd_, message, wParam, lParam, result)) return result;
     switch (message) {
-        case WM_COPYDATA:
-            return ReceiveCopyData(handOff_, hwnd_, lParam);
-        case kHandOffArrived:
-            handOff_.DeliverReceived();
-            return 0;
         case WM_SIZE:
             Layout();
             return 0;
