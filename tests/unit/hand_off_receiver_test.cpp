@@ -18,7 +18,11 @@ namespace {
 // the commands shows.
 class HandOffReceiverTest : public ::testing::Test, public HandOffChannel {
 protected:
-    void ReleaseSender() override { log.push_back("release sender"); }
+    void ReleaseSender() override {
+        log.push_back("release sender");
+        // The sender goes on and its buffer is gone or reused.
+        if (sendersBuffer) sendersBuffer->assign(sendersBuffer->size(), '\xCC');
+    }
     bool RequestDelivery() override {
         log.push_back("request delivery");
         ++requests;
@@ -37,6 +41,7 @@ protected:
     int requests = 0;
     bool deliveryQueued = true;
     bool laterQueued = true;
+    std::string* sendersBuffer = nullptr;
     Windows1252 codePage;
     // What a command does besides being logged: a command may let messages through.
     std::function<void(const std::string&)> whileRunning;
@@ -63,10 +68,9 @@ TEST_F(HandOffReceiverTest, ReleasesTheSenderAndRunsNothingInsideTheMessage) {
 TEST_F(HandOffReceiverTest, CopiesThePayloadBeforeTheSenderGoesOn) {
     commands.RunStartup("");
     log.clear();
-    std::string sendersBuffer = "C:\\Caf\xE9";
-    ASSERT_TRUE(Receive(sendersBuffer));
-    // Released: the sender's bytes may be gone or reused now.
-    sendersBuffer.assign(sendersBuffer.size(), '\xCC');
+    std::string buffer = "C:\\Caf\xE9";
+    sendersBuffer = &buffer;
+    ASSERT_TRUE(Receive(buffer));
     receiver.DeliverReceived();
     EXPECT_EQ(log.back(), "run C:\\Caf\u00E9");
 }
