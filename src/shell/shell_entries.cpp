@@ -42,7 +42,7 @@ void ShellEntries::WriteStartupValue(std::string_view command) {
     auto key = registry_.OpenKey(RegRoot::CurrentUser, kRunKey, RegAccess::All);
     if (!key) key = registry_.CreateKeyForAllAccess(RegRoot::CurrentUser, kRunKey);
     if (!key) return;
-    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, codePage_.EncodeLossy(command)));
+    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, command));
 }
 
 void ShellEntries::RemoveStartupValue() {
