@@ -58,7 +58,9 @@ void CommandQueue::RunStartup(const std::string& ownText) {
 
 void CommandQueue::Receive(std::string text) {
     if (closed_) return;
+    const std::size_t size = text.size();
     waiting_.push_back(std::move(text));
+    waitingBytes_ += size;
     if (!Busy()) {
         busy_ = true;
         Drain();
@@ -68,12 +70,14 @@ void CommandQueue::Receive(std::string text) {
 void CommandQueue::Close() {
     closed_ = true;
     waiting_.clear();
+    waitingBytes_ = 0;
 }
 
 void CommandQueue::Drain() {
     while (!closed_ && !waiting_.empty()) {
         std::string next = std::move(waiting_.front());
         waiting_.pop_front();
+        waitingBytes_ -= next.size();
         RunOne(next);
     }
     busy_ = false;

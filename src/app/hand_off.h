@@ -74,6 +74,8 @@ public:
     void Close();
 
     [[nodiscard]] bool Busy() const { return busy_ || !started_; }
+    // Bytes of the texts that wait their turn.
+    [[nodiscard]] std::size_t WaitingBytes() const { return waitingBytes_; }
 
 private:
     void Drain();
@@ -81,6 +83,7 @@ private:
 
     Runner run_;
     std::deque<std::string> waiting_;
+    std::size_t waitingBytes_ = 0;
     bool started_ = false;
     bool busy_ = false;
     bool closed_ = false;

@@ -7,12 +7,16 @@
 // sent.
 bool HandOffReceiver::Receive(HandOffChannel& channel, int32_t cbData, const void* lpData) {
     if (closed_ || !lpData || !AcceptPayloadSize(cbData)) return false;
-    const std::string_view bytes(static_cast<const char*>(lpData), static_cast<std::size_t>(cbData));
+    const auto size = static_cast<std::size_t>(cbData);
+    if (receivedBytes_ + commands_.WaitingBytes() + size > kMaxWaitingHandOffBytes) return false;
+    const std::string_view bytes(static_cast<const char*>(lpData), size);
     received_.push_back(codePage_.Decode(bytes));
+    receivedBytes_ += received_.back().size();
     channel.ReleaseSender();
-    // A request that could not be queued is made up for by the next one: every delivery takes
+    // A queue too full for the request must not leave the text waiting for a hand-off that may
+    // never come. Should both fail, the next hand-off makes up for it: every delivery takes
     // everything that waits.
-    (void)channel.RequestDelivery();
+    if (!channel.RequestDelivery()) (void)channel.RequestDeliveryLater();
     return true;
 }
 
@@ -22,6 +26,7 @@ void HandOffReceiver::DeliverReceived() {
     while (!closed_ && !received_.empty()) {
         std::string text = std::move(received_.front());
         received_.pop_front();
+        receivedBytes_ -= text.size();
         commands_.Receive(std::move(text));
     }
 }
@@ -29,5 +34,6 @@ void HandOffReceiver::DeliverReceived() {
 void HandOffReceiver::Close() {
     closed_ = true;
     received_.clear();
+    receivedBytes_ = 0;
     commands_.Close();
 }

@@ -2,6 +2,7 @@
 // The running copy's side of the hand-off: takes a later copy's payload out of its message,
 // releases the sender, and carries the text out later from this copy's own message queue.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <deque>
@@ -18,7 +19,15 @@ public:
     // Asks for DeliverReceived to be called from this copy's own message queue; false when the
     // request could not be queued.
     virtual bool RequestDelivery() = 0;
+    // The same by a way that a full message queue does not refuse (it comes a little later);
+    // false when that failed too.
+    virtual bool RequestDeliveryLater() = 0;
 };
+
+// What received texts may hold, waiting to be carried out, before further hand-offs are dropped:
+// far more than any burst of command lines, and a sender that is released at once cannot make
+// this copy run out of memory while a command waits for the user.
+inline constexpr std::size_t kMaxWaitingHandOffBytes = 1024 * 1024;
 
 class HandOffReceiver {
 public:
@@ -27,7 +36,8 @@ public:
     HandOffReceiver& operator=(const HandOffReceiver&) = delete;
 
     // One received payload: `cbData` is the signed count as it arrived, `lpData` the sender's
-    // bytes, readable only until the sender is released. Answers whether it was taken.
+    // bytes, readable only until the sender is released. Answers whether it was taken: not when
+    // it would make the waiting texts larger than kMaxWaitingHandOffBytes.
     bool Receive(HandOffChannel& channel, int32_t cbData, const void* lpData);
 
     // Hands everything received so far, oldest first, to the command queue.
@@ -44,5 +54,6 @@ private:
     // The copies live here, not in the delivery request: a request that never arrives (the
     // window was destroyed first) leaves nothing behind.
     std::deque<std::string> received_;
+    std::size_t receivedBytes_ = 0;
     bool closed_ = false;
 };

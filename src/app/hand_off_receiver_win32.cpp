@@ -13,6 +13,10 @@ bool WindowHandOffChannel::RequestDelivery() {
     return PostMessageW(window_, kHandOffArrived, 0, 0) != FALSE;
 }
 
+bool WindowHandOffChannel::RequestDeliveryLater() {
+    return SetTimer(window_, kHandOffTimer, USER_TIMER_MINIMUM, nullptr) != 0;
+}
+
 LRESULT ReceiveCopyData(HandOffReceiver& receiver, HWND window, LPARAM lParam) noexcept {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     if (!data) return 0;
@@ -25,4 +29,25 @@ LRESULT ReceiveCopyData(HandOffReceiver& receiver, HWND window, LPARAM lParam) n
         return 0;
     }
     return 0;
+}
+
+bool HandleHandOffMessage(HandOffReceiver& receiver, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          LRESULT& result) {
+    result = 0;
+    switch (message) {
+        case WM_COPYDATA:
+            result = ReceiveCopyData(receiver, window, lParam);
+            return true;
+        case WM_TIMER:
+            if (wParam != kHandOffTimer) return false;
+            // One tick is enough: the delivery takes everything that waits.
+            win::IgnoreFailure(KillTimer(window, kHandOffTimer));
+            receiver.DeliverReceived();
+            return true;
+        case kHandOffArrived:
+            receiver.DeliverReceived();
+            return true;
+        default:
+            return false;
+    }
 }

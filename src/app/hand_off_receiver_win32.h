@@ -8,12 +8,16 @@
 // Posted by the main window to itself after a hand-off was copied; its handling delivers the
 // copies to the command queue. WM_APP plus the number of WM_COPYDATA, unused by anything else.
 inline constexpr UINT kHandOffArrived = WM_APP + WM_COPYDATA;
+// The timer that stands in for that message when the queue refuses it (a queue holds at most
+// 10,000 posted messages); timers are not posted, so a full queue does not refuse them.
+inline constexpr UINT_PTR kHandOffTimer = WM_APP + WM_COPYDATA;
 
 class WindowHandOffChannel final : public HandOffChannel {
 public:
     explicit WindowHandOffChannel(HWND window) : window_(window) {}
     void ReleaseSender() override;
     bool RequestDelivery() override;
+    bool RequestDeliveryLater() override;
 
 private:
     HWND window_;
@@ -21,3 +25,8 @@ private:
 
 // The window's WM_COPYDATA: the answer is always 0, whether the payload was taken or not.
 LRESULT ReceiveCopyData(HandOffReceiver& receiver, HWND window, LPARAM lParam) noexcept;
+
+// The receiver's messages on its window: WM_COPYDATA, kHandOffArrived and the kHandOffTimer
+// tick. True, with the answer in `result`, when `message` was one of them.
+bool HandleHandOffMessage(HandOffReceiver& receiver, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                          LRESULT& result);

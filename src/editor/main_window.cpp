@@ -360,6 +360,7 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (LRESULT result = 0; HandleHandOffMessage(handOff_, hwnd_, message, wParam, lParam, result)) return result;
     switch (message) {
         case WM_CREATE:
             // `Timer1` runs from the start: its tick may come while the load step lets messages through.
@@ -368,11 +369,6 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam != kTimer1) break;
             RunFirstRunTasks();
-            return 0;
-        case WM_COPYDATA:
-            return ReceiveCopyData(handOff_, hwnd_, lParam);
-        case kHandOffArrived:
-            handOff_.DeliverReceived();
             return 0;
         case WM_COMMAND: {
             const std::string_view key = CommandKeyForId(LOWORD(wParam));

@@ -277,6 +277,25 @@ TEST(LaterCopyBehindAnUnusableMutex, AMutexItMayNotOpenMeansAnotherCopyRuns) {
     EXPECT_EQ(MarkedWindows(), std::vector<HWND>{running.Window()});
 }
 
+// The running copy may still be starting, its window not yet marked: the later copy must not
+// take the refused mutex for a broken one and start a second copy of its own.
+TEST(LaterCopyBehindAnUnusableMutex, AMutexItMayNotOpenWithNoMarkedWindowYetStartsNoSecondCopy) {
+    RunningCopyStandIn running(NameHeld::AsDeniedMutex);
+    UniqueHandle probe(CreateMutexA(nullptr, TRUE, kInstanceMutex));
+    if (probe || GetLastError() != ERROR_ACCESS_DENIED) GTEST_SKIP() << "this system does not deny the open";
+    Program later(L"/m");
+    ASSERT_TRUE(later.Started());
+    HWND own = nullptr;
+    const auto ended = [&] {
+        own = MarkedWindowOf(later.Id());
+        return own != nullptr || later.WaitForExit(0);
+    };
+    PumpUntil(ended, kExitTimeoutMs);
+    EXPECT_EQ(own, nullptr) << "a second copy started";
+    if (own) PostMessageW(own, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+}
+
 TEST(LaterCopyBehindAnUnusableMutex, ABrokenMutexHandsOverToAMarkedWindow) {
     RunningCopyStandIn running(NameHeld::AsOtherObject);
     running.Mark();

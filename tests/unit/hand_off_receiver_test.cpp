@@ -18,11 +18,19 @@ namespace {
 // the commands shows.
 class HandOffReceiverTest : public ::testing::Test, public HandOffChannel {
 protected:
-    void ReleaseSender() override { log.push_back("release sender"); }
+    void ReleaseSender() override {
+        log.push_back("release sender");
+        // The sender goes on and its buffer is gone or reused.
+        if (sendersBuffer) sendersBuffer->assign(sendersBuffer->size(), '\xCC');
+    }
     bool RequestDelivery() override {
         log.push_back("request delivery");
         ++requests;
         return deliveryQueued;
+    }
+    bool RequestDeliveryLater() override {
+        log.push_back("request delivery later");
+        return laterQueued;
     }
 
     bool Receive(std::string_view bytes) {
@@ -32,6 +40,8 @@ protected:
     std::vector<std::string> log;
     int requests = 0;
     bool deliveryQueued = true;
+    bool laterQueued = true;
+    std::string* sendersBuffer = nullptr;
     Windows1252 codePage;
     // What a command does besides being logged: a command may let messages through.
     std::function<void(const std::string&)> whileRunning;
@@ -58,10 +68,9 @@ TEST_F(HandOffReceiverTest, ReleasesTheSenderAndRunsNothingInsideTheMessage) {
 TEST_F(HandOffReceiverTest, CopiesThePayloadBeforeTheSenderGoesOn) {
     commands.RunStartup("");
     log.clear();
-    std::string sendersBuffer = "C:\\Caf\xE9";
-    ASSERT_TRUE(Receive(sendersBuffer));
-    // Released: the sender's bytes may be gone or reused now.
-    sendersBuffer.assign(sendersBuffer.size(), '\xCC');
+    std::string buffer = "C:\\Caf\xE9";
+    sendersBuffer = &buffer;
+    ASSERT_TRUE(Receive(buffer));
     receiver.DeliverReceived();
     EXPECT_EQ(log.back(), "run C:\\Caf\u00E9");
 }
@@ -103,17 +112,54 @@ TEST_F(HandOffReceiverTest, APayloadThatArrivesDuringStartUpWaitsForTheOwnComman
     EXPECT_THAT(log, ElementsAre("release sender", "request delivery", "run own", "run early"));
 }
 
-TEST_F(HandOffReceiverTest, ALostDeliveryRequestIsMadeUpByTheNextOneInOrder) {
+TEST_F(HandOffReceiverTest, ARefusedDeliveryRequestIsMadeTheOtherWay) {
     commands.RunStartup("");
     log.clear();
+    deliveryQueued = false;  // the queue is full
+    ASSERT_TRUE(Receive("only"));
+    EXPECT_THAT(log, ElementsAre("release sender", "request delivery", "request delivery later"))
+        << "no later hand-off may be needed to carry the text out";
+    receiver.DeliverReceived();
+    EXPECT_EQ(log.back(), "run only");
+}
+
+TEST_F(HandOffReceiverTest, ADeliveryThatCannotBeRequestedAtAllIsMadeUpByTheNextOneInOrder) {
+    commands.RunStartup("");
     deliveryQueued = false;
+    laterQueued = false;
     ASSERT_TRUE(Receive("first"));
     deliveryQueued = true;
     ASSERT_TRUE(Receive("second"));
+    log.clear();
     receiver.DeliverReceived();
     receiver.DeliverReceived();  // the second request: nothing is left, nothing runs twice
-    EXPECT_THAT(log, ElementsAre("release sender", "request delivery", "release sender", "request delivery",
-                                 "run first", "run second"));
+    EXPECT_THAT(log, ElementsAre("run first", "run second"));
+}
+
+// A sender is released at once, so one process can send again and again while a command waits
+// for the user; what waits must stay bounded, and the queue must take texts again once it ran.
+TEST_F(HandOffReceiverTest, AFloodOfHandOffsWhileACommandWaitsKeepsABoundedAmount) {
+    commands.RunStartup("");
+    const std::string largest(kMaxPayloadBytes, 'x');
+    std::size_t taken = 0;
+    whileRunning = [&](const std::string& text) {
+        if (text != "ask the user") return;
+        for (int i = 0; i < 1000; ++i) {
+            if (Receive(largest)) ++taken;
+            receiver.DeliverReceived();  // the modal loop lets the delivery requests through
+        }
+        EXPECT_LE(commands.WaitingBytes() + receiver.Waiting() * kMaxPayloadBytes, kMaxWaitingHandOffBytes);
+    };
+    ASSERT_TRUE(Receive("ask the user"));
+    receiver.DeliverReceived();
+    EXPECT_EQ(taken, kMaxWaitingHandOffBytes / kMaxPayloadBytes);
+    EXPECT_EQ(commands.WaitingBytes(), 0u);
+
+    whileRunning = nullptr;
+    log.clear();
+    ASSERT_TRUE(Receive("/m")) << "the queue takes texts again once the flood has run";
+    receiver.DeliverReceived();
+    EXPECT_EQ(log.back(), "run /m");
 }
 
 TEST_F(HandOffReceiverTest, TextsReceivedWhileACommandRunsComeAfterThoseThatWaited) {
