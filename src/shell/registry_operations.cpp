@@ -15,7 +15,10 @@ struct RegistryOperations::Location {
 std::optional<RegistryOperations::Location> RegistryOperations::Locate(std::string_view path) {
     auto split = SplitRegPath(path, prompts_);
     if (!split) return std::nullopt;
-    return Location{split->root, codePage_.EncodeLossy(split->subkey)};
+    // A key name that cannot be converted names no key (never the root in its place).
+    auto subkey = codePage_.EncodeLossy(split->subkey);
+    if (!subkey) return std::nullopt;
+    return Location{split->root, std::move(*subkey)};
 }
 
 void RegistryOperations::CreateRegKey(std::string_view path) {
@@ -39,7 +42,10 @@ void RegistryOperations::WriteRegString(std::string_view path, std::string_view 
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    win::IgnoreFailure(registry_.SetString(*key, codePage_.EncodeLossy(name), codePage_.EncodeLossy(text)));
+    const auto value = codePage_.EncodeLossy(name);
+    const auto bytes = codePage_.EncodeLossy(text);
+    if (!value || !bytes) return;
+    win::IgnoreFailure(registry_.SetString(*key, *value, *bytes));
 }
 
 void RegistryOperations::WriteRegDword(std::string_view path, std::string_view name, std::uint32_t number) {
@@ -47,7 +53,9 @@ void RegistryOperations::WriteRegDword(std::string_view path, std::string_view n
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    win::IgnoreFailure(registry_.SetDword(*key, codePage_.EncodeLossy(name), number));
+    const auto value = codePage_.EncodeLossy(name);
+    if (!value) return;
+    win::IgnoreFailure(registry_.SetDword(*key, *value, number));
 }
 
 std::string RegistryOperations::ReadRegString(std::string_view path, std::string_view name) {
@@ -55,7 +63,9 @@ std::string RegistryOperations::ReadRegString(std::string_view path, std::string
     if (!at) return {};
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Read);
     if (!key) return {};
-    const auto data = registry_.QueryString(*key, codePage_.EncodeLossy(name));
+    const auto value = codePage_.EncodeLossy(name);
+    if (!value) return {};
+    const auto data = registry_.QueryString(*key, *value);
     if (!data) return {};
     // The value is read into a buffer of kReadRegStringBytes: data that does not fit there whole,
     // or whose text leaves no room for the NUL, is not read at all.
