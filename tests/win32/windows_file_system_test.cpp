@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <functional>
@@ -231,6 +232,9 @@ TEST_F(RealFiles, AFileTooLargeForMemoryIsUnreadable) {
     {
         HANDLE h = CreateFileW(win::Widen(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        // Wine's files on the host are sparse anyway; NTFS would set aside all 2 GB unless told.
+        DWORD none = 0;
+        win::IgnoreFailure(DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &none, nullptr));
         LARGE_INTEGER size{};
         size.QuadPart = 0x7FFF0000;
         EXPECT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
