@@ -1,20 +1,30 @@
 // How long the editor takes to show a large menu: the three views (image list, launcher menu,
-// tree) built for 1,000, 10,000 and 20,000 nested entries in a real, shown main window, then the
-// time until the picture of every top-level entry is final, and the time to build the launcher
-// menu's popup from it. Run under Wine by bench/run-views-bench.sh; not a test.
+// tree) built in a real, shown main window, then the time until the picture of every top-level
+// entry is final, and the time to build the launcher menu's popup from it. Before that, the same
+// views are built on their portable models alone (no window), which separates the program's own
+// work from the controls'. Run under Wine by bench/run-views-bench.sh; not a test.
 //
-// usage: tk_views_bench.exe [entries ...]
+// Menus of several shapes, so that work growing faster than linearly with depth or width shows:
+//   shallow:N  per hundred entries one at the top level, nine under it, ten under each of those
+//   deep:N     one chain, each entry under the one before
+//   top:N      every entry at the top level
+//   folder:N   one folder at the top level holding all the others
+//
+// usage: tk_views_bench.exe [shape:entries | entries ...]   (a bare number is shallow)
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/image_list_win32.h"
 #include "editor/main_window.h"
+#include "editor/menu_views.h"
 #include "editor/pictures_win32.h"
 #include "editor/tree_view_win32.h"
 #include "tray/launcher_menu.h"
@@ -30,8 +40,19 @@ double Seconds(Clock::time_point from, Clock::time_point to) { return std::chron
 const char* const kTargets[] = {"C:\\windows", "C:\\windows\\system32", "C:\\windows\\notepad.exe",
                                 "C:\\windows\\win.ini", "https://example.org/", "C:\\missing\\file.txt"};
 
-// Per hundred entries: one at the top level, nine under it, ten under each of those.
-void FillCollection(int entries) {
+enum class Shape { Shallow, Deep, Top, Folder };
+
+const char* Name(Shape shape) {
+    switch (shape) {
+        case Shape::Shallow: return "shallow";
+        case Shape::Deep: return "deep";
+        case Shape::Top: return "top";
+        case Shape::Folder: return "folder";
+    }
+    return "";
+}
+
+void FillCollection(Shape shape, int entries) {
     CreateMenuItems();
     int id = 0;
     auto add = [&](const std::string& parent) {
@@ -44,13 +65,48 @@ void FillCollection(int entries) {
         gMenuItems->AddMenu(entry);
         return entry->Menu_Key;
     };
-    while (id < entries) {
-        const std::string top = add("M0");
-        for (int i = 0; i < 9 && id < entries; ++i) {
-            const std::string middle = add(top);
-            for (int j = 0; j < 10 && id < entries; ++j) add(middle);
+    switch (shape) {
+        case Shape::Shallow:
+            while (id < entries) {
+                const std::string top = add("M0");
+                for (int i = 0; i < 9 && id < entries; ++i) {
+                    const std::string middle = add(top);
+                    for (int j = 0; j < 10 && id < entries; ++j) add(middle);
+                }
+            }
+            break;
+        case Shape::Deep: {
+            std::string parent = "M0";
+            while (id < entries) parent = add(parent);
+            break;
+        }
+        case Shape::Top:
+            while (id < entries) add("M0");
+            break;
+        case Shape::Folder: {
+            const std::string folder = add("M0");
+            while (id < entries) add(folder);
+            break;
         }
     }
+}
+
+// The views built on their models alone, as the document commands do, then rebuilt the way a
+// removal or a drag does (RefreshMenu) and after an edit (SyncMenuIcons).
+void MeasureModels(Shape shape, int entries) {
+    TreeModel tree;
+    DocumentState document;
+    MenuViews views(tree, std::make_shared<ImageList>(), document);
+    const auto start = Clock::now();
+    views.BuildViews();
+    const auto built = Clock::now();
+    views.RefreshMenu(true);
+    const auto refreshed = Clock::now();
+    views.SyncMenuIcons();
+    const auto synced = Clock::now();
+    std::printf("%-7s %6d entries, models only: BuildViews %.3f s, RefreshMenu %.3f s, SyncMenuIcons %.3f s\n",
+                Name(shape), entries, Seconds(start, built), Seconds(built, refreshed), Seconds(refreshed, synced));
+    std::fflush(stdout);
 }
 
 void PumpOnce() {
@@ -69,12 +125,13 @@ bool TopLevelPicturesFinal(MainWindow& window) {
     return true;
 }
 
-void Measure(int entries) {
-    FillCollection(entries);
+void Measure(Shape shape, int entries) {
+    FillCollection(shape, entries);
+    MeasureModels(shape, entries);
     const auto start = Clock::now();
     MainWindow window(GetModuleHandleW(nullptr), "");
     if (!window.Create()) {
-        std::printf("%6d entries: the window could not be created\n", entries);
+        std::printf("%-7s %6d entries: the window could not be created\n", Name(shape), entries);
         return;
     }
     UpdateWindow(window.Handle());
@@ -90,29 +147,62 @@ void Measure(int entries) {
 
     PopupMenu& menu = *window.Views().LauncherMenu();
     ApplyTrayMenuMode(menu);
-    Win32Popup popup(menu);
-    popup.ResolvePictures(popup.Handle());
+    auto popup = std::make_unique<Win32Popup>(menu);
+    popup->ResolvePictures(popup->Handle());
     const auto popupBuilt = Clock::now();
 
-    std::printf("%6d entries (%3d at the top): shown with tree and launcher menu %.3f s; "
+    std::printf("%-7s %6d entries (%5d at the top), main window: shown with tree and launcher menu %.3f s; "
                 "top-level pictures final after %.3f s more; tray popup built %.3f s\n",
-                entries, topLevel, Seconds(start, shown), Seconds(shown, pictures), Seconds(pictures, popupBuilt));
+                Name(shape), entries, topLevel, Seconds(start, shown), Seconds(shown, pictures), Seconds(pictures, popupBuilt));
+    std::fflush(stdout);
+
+    // Taken down one control at a time, each reported, so that a run that fails there shows where.
+    popup.reset();
+    const auto popupGone = Clock::now();
+    std::printf("%-7s %6d entries: tray popup destroyed %.3f s\n", Name(shape), entries, Seconds(popupBuilt, popupGone));
     std::fflush(stdout);
     DestroyWindow(window.Handle());
     PumpOnce();
+    std::printf("%-7s %6d entries: main window with its tree destroyed %.3f s\n", Name(shape), entries,
+                Seconds(popupGone, Clock::now()));
+    std::fflush(stdout);
+}
+
+bool ParseShape(std::string_view text, Shape& shape, int& entries) {
+    shape = Shape::Shallow;
+    if (const auto colon = text.find(':'); colon != std::string_view::npos) {
+        const std::string_view name = text.substr(0, colon);
+        if (name == "shallow") shape = Shape::Shallow;
+        else if (name == "deep") shape = Shape::Deep;
+        else if (name == "top") shape = Shape::Top;
+        else if (name == "folder") shape = Shape::Folder;
+        else return false;
+        text.remove_prefix(colon + 1);
+    }
+    entries = std::atoi(std::string(text).c_str());
+    return entries > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {1000, 10000, 20000};
+    std::vector<std::string> runs;
+    for (int i = 1; i < argc; ++i) runs.emplace_back(argv[i]);
+    if (runs.empty())
+        runs = {"shallow:1000", "shallow:10000", "shallow:20000", "deep:20000", "deep:100000", "top:20000", "folder:20000"};
 
     // The shell's first answer in a process costs far more than the others; it is not the menu's.
     Pixels warm;
     win::DrawFileIcon("C:\\windows", warm);
 
-    for (int entries : sizes) Measure(entries);
+    for (const std::string& run : runs) {
+        Shape shape;
+        int entries;
+        if (!ParseShape(run, shape, entries)) {
+            std::fprintf(stderr, "not a shape: %s\n", run.c_str());
+            return 2;
+        }
+        Measure(shape, entries);
+    }
     return 0;
 }

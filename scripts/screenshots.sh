@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the editor and the launcher menu in both of its forms for a sample menu of nested entries
 # (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
-# to docs/editor-tree.png, docs/launcher-tray.png and docs/launcher-edit.png.
+# to docs/editor-tree.png, docs/editor-window.png (the pointer on a toolbar button: its tooltip and
+# its status-bar hint), docs/launcher-tray.png and docs/launcher-edit.png.
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
 set -euo pipefail
@@ -54,6 +55,9 @@ mkdir -p docs
 start_showcase tree
 wait_for ready
 shoot editor-tree.png 400x500+0+0
+xdotool mousemove 117 97  # the "Save Menu" button
+sleep 1.2  # the hint shows at once, the tooltip after the system's delay
+shoot editor-window.png 400x500+0+0
 xdotool mousemove 120 250 click 3
 wait_for menu
 xdotool key --delay 120 Down Down Down Down Down Right

@@ -289,6 +289,69 @@ def globe():
     ]
 
 
+def four_way_arrows():
+    """Moving by dragging: arrows out to the four sides from a grip in the middle."""
+    colour = (40, 90, 160)
+    heads = [
+        polygon((0.5, 0.02), (0.72, 0.26), (0.28, 0.26)),
+        polygon((0.5, 0.98), (0.72, 0.74), (0.28, 0.74)),
+        polygon((0.02, 0.5), (0.26, 0.28), (0.26, 0.72)),
+        polygon((0.98, 0.5), (0.74, 0.28), (0.74, 0.72)),
+    ]
+    return [
+        (rect(0.44, 0.2, 0.56, 0.8), colour),
+        (rect(0.2, 0.44, 0.8, 0.56), colour),
+        *[(head, colour) for head in heads],
+        (circle(0.5, 0.5, 0.13), (240, 245, 255)),
+        (circle(0.5, 0.5, 0.07), colour),
+    ]
+
+
+PIN_RED = (200, 40, 40)
+PIN_DARK = (120, 20, 20)
+PIN_SHINE = (250, 130, 120)
+NEEDLE = (110, 115, 125)
+
+
+def pin_out():
+    """The window is not kept on top: the pin lies on its side, out of the board."""
+    return [
+        (segment(0.04, 0.62, 0.40, 0.62, 0.07), NEEDLE),
+        (polygon((0.36, 0.40), (0.46, 0.40), (0.46, 0.84), (0.36, 0.84)), PIN_DARK),
+        (rounded(0.44, 0.50, 0.70, 0.74, 0.04), PIN_RED),
+        (polygon((0.68, 0.34), (0.80, 0.34), (0.80, 0.90), (0.68, 0.90)), PIN_DARK),
+        (rounded(0.70, 0.36, 0.96, 0.88, 0.08), PIN_RED),
+        (rect(0.74, 0.42, 0.90, 0.48), PIN_SHINE),
+    ]
+
+
+def pin_in():
+    """The window is kept on top: the pin stands pushed into the board."""
+    return [
+        (rect(0.06, 0.86, 0.94, 0.94), (150, 110, 60)),
+        (segment(0.5, 0.60, 0.5, 0.88, 0.08), NEEDLE),
+        (polygon((0.26, 0.50), (0.74, 0.50), (0.74, 0.62), (0.26, 0.62)), PIN_DARK),
+        (rounded(0.36, 0.26, 0.64, 0.52, 0.04), PIN_RED),
+        (rounded(0.22, 0.04, 0.78, 0.30, 0.08), PIN_RED),
+        (rect(0.30, 0.09, 0.44, 0.15), PIN_SHINE),
+    ]
+
+
+# The toolbar's pictures (`imgTools`), in their order.
+TOOL_PICTURES = {
+    "NewMenu": scene(*page(), *sparkle(0.30, 0.26, 0.24, (250, 190, 30))),
+    "OpenMenu": scene(*open_folder()),
+    "SaveMenu": scene(*floppy()),
+    "NewItem": scene(*menu_panel(), *badge_plus()),
+    "EditItem": scene(*menu_panel(), *pencil()),
+    "DeleteItem": scene(*menu_panel(), *badge_cross()),
+    "Settings": scene(*gear()),
+    "dragmove": scene(*four_way_arrows()),
+    "PinUp": scene(*pin_out()),
+    "PinDown": scene(*pin_in()),
+}
+
+
 PICTURES = {
     # the fixed images, in the order of the working image list
     "mainmenu": launcher,
@@ -326,6 +389,10 @@ if __name__ == "__main__":
     pictures.mkdir(parents=True, exist_ok=True)
     for name, draw in PICTURES.items():
         write_ico(pictures / f"{name}.ico", draw, [16])
+    tools = root / "res" / "toolbar"
+    tools.mkdir(parents=True, exist_ok=True)
+    for name, draw in TOOL_PICTURES.items():
+        write_ico(tools / f"{name}.ico", draw, [16])
     if "--png" in sys.argv:
-        for name, draw in PICTURES.items():
+        for name, draw in {**PICTURES, **TOOL_PICTURES}.items():
             write_png(Path("/tmp") / f"tk-{name}.png", render(draw, 16))

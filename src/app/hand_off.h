@@ -27,6 +27,32 @@ inline constexpr uint32_t kMaxPayloadBytes = 64 * 1024;
 // Whether a later copy sends its text (true) or only brings the running window forward.
 [[nodiscard]] bool ShouldSendHandOff(bool runningWindowVisible, std::string_view argumentText);
 
+// What creating the instance mutex told this copy.
+enum class FirstInstance {
+    Yes,      // this copy created the mutex and holds it
+    No,       // another copy holds it
+    Unknown,  // the mutex is unusable; only a marked window can tell
+};
+
+// The answer from what the mutex creation returned: whether it gave a handle, and the last error.
+[[nodiscard]] FirstInstance DecideFirstInstance(bool gotHandle, uint32_t lastError);
+
+// The running copy's window as a later copy reaches it.
+class RunningWindow {
+public:
+    virtual ~RunningWindow() = default;
+    [[nodiscard]] virtual bool Visible() const = 0;
+    // Passes this copy's right to take the foreground on to the running copy.
+    virtual void AllowForeground() = 0;
+    virtual void SendHandOff(std::string_view payload) = 0;
+    // Restores the window if it is minimised and brings it to the foreground.
+    virtual void Restore() = 0;
+};
+
+// A later copy's whole part once the running window is found: its argument text (in the code
+// page) goes over, or the window only comes forward.
+void HandOver(RunningWindow& running, std::string_view argumentText);
+
 // Whether the receiver reads a payload of `cbData` bytes (a signed 32-bit count on the wire).
 [[nodiscard]] bool AcceptPayloadSize(int32_t cbData);
 
@@ -43,6 +69,10 @@ public:
     // A handed-over text: run now, or queued behind what is running.
     void Receive(std::string text);
 
+    // The window that carries the commands out is going: what waits is dropped and nothing
+    // more is run.
+    void Close();
+
     [[nodiscard]] bool Busy() const { return busy_ || !started_; }
 
 private:
@@ -53,4 +83,5 @@ private:
     std::deque<std::string> waiting_;
     bool started_ = false;
     bool busy_ = false;
+    bool closed_ = false;
 };

@@ -5,14 +5,14 @@
 
 namespace instance {
 
-bool IsFirstInstance(const char* mutexName) {
+FirstInstance IsFirstInstance(const char* mutexName) {
+    SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexA(nullptr, TRUE, mutexName);
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (mutex) CloseHandle(mutex);
-        return false;
-    }
+    const DWORD error = GetLastError();
+    const FirstInstance answer = DecideFirstInstance(mutex != nullptr, error);
     // Held, never closed, until the process ends: that is what marks this copy as the first.
-    return true;
+    if (answer != FirstInstance::Yes && mutex) CloseHandle(mutex);
+    return answer;
 }
 
 namespace {
@@ -46,9 +46,15 @@ void MarkInstanceWindow(HWND window) {
     SetPropA(window, kInstanceMarker, reinterpret_cast<HANDLE>(1));
 }
 
+// A running copy that has stopped answering must not keep this copy alive: the restore waits
+// as long as a hand-off does, and not at all for a window the system already takes for hung.
 void RestoreRunningWindow(HWND window) {
-    if (IsIconic(window)) SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    SetForegroundWindow(window);
+    if (IsIconic(window)) {
+        DWORD_PTR answer = 0;
+        win::IgnoreFailure(SendMessageTimeoutA(window, WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG,
+                                               kHandOffTimeoutMs, &answer));
+    }
+    win::IgnoreFailure(SetForegroundWindow(window));
 }
 
 void SendHandOff(HWND window, std::string_view payload) {
@@ -60,6 +66,27 @@ void SendHandOff(HWND window, std::string_view payload) {
     // Success, time-out and the answer alike: the hand-off is done either way.
     win::IgnoreFailure(SendMessageTimeoutA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
                                            kHandOffTimeoutMs, &answer));
+}
+
+bool MarkedWindow::Visible() const {
+    return IsWindowVisible(window_) != FALSE;
+}
+
+// Only the copy that the user just started may take the foreground; the running copy may only
+// when this one passes the right on, before anything is sent.
+void MarkedWindow::AllowForeground() {
+    DWORD processId = 0;
+    if (!GetWindowThreadProcessId(window_, &processId) || processId == 0) return;
+    // Fails when this copy holds no right to pass on; the running copy then simply stays behind.
+    win::IgnoreFailure(AllowSetForegroundWindow(processId));
+}
+
+void MarkedWindow::SendHandOff(std::string_view payload) {
+    instance::SendHandOff(window_, payload);
+}
+
+void MarkedWindow::Restore() {
+    RestoreRunningWindow(window_);
 }
 
 }  // namespace instance

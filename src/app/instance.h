@@ -5,10 +5,13 @@
 
 #include <string_view>
 
+#include "app/hand_off.h"
+
 namespace instance {
 
-// True when this copy created the named mutex. The handle is kept until the process ends.
-[[nodiscard]] bool IsFirstInstance(const char* mutexName);
+// Creates the named mutex and tells from the outcome whether this copy is the first. When it is,
+// the handle is kept until the process ends.
+[[nodiscard]] FirstInstance IsFirstInstance(const char* mutexName);
 
 // The first top-level window whose marker property reads exactly 1, or nothing.
 [[nodiscard]] HWND FindRunningWindow();
@@ -24,5 +27,18 @@ void RestoreRunningWindow(HWND window);
 
 // Sends the payload bytes in one WM_COPYDATA and waits at most the hand-off time-out.
 void SendHandOff(HWND window, std::string_view payload);
+
+// The running copy's marked window, as the later copy hands over to it.
+class MarkedWindow final : public RunningWindow {
+public:
+    explicit MarkedWindow(HWND window) : window_(window) {}
+    [[nodiscard]] bool Visible() const override;
+    void AllowForeground() override;
+    void SendHandOff(std::string_view payload) override;
+    void Restore() override;
+
+private:
+    HWND window_;
+};
 
 }  // namespace instance

@@ -30,17 +30,11 @@ std::string ModulePathA() {
     return std::string(path, length < sizeof path ? length : 0);
 }
 
-// A later copy: find the running copy's window and give it this copy's argument text, in the
-// code page bytes of the command line, or only bring the window forward.
-int HandOver() {
-    HWND running = instance::WaitForRunningWindow(kFindWindowPatienceMs);
-    if (!running) return 0;
-    const std::string text = ArgumentText(GetCommandLineA(), ModulePathA());
-    if (ShouldSendHandOff(IsWindowVisible(running) != FALSE, text)) {
-        instance::SendHandOff(running, HandOffPayload(text));
-    } else {
-        instance::RestoreRunningWindow(running);
-    }
+// A later copy: give the running copy's window this copy's argument text, in the code page
+// bytes of the command line, or only bring the window forward.
+int HandOverTo(HWND running) {
+    instance::MarkedWindow window(running);
+    HandOver(window, ArgumentText(GetCommandLineA(), ModulePathA()));
     return 0;
 }
 
@@ -52,7 +46,21 @@ int Main(HINSTANCE module) {
     controls.dwICC = ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
 
-    if (!instance::IsFirstInstance(kInstanceMutex)) return HandOver();
+    switch (instance::IsFirstInstance(kInstanceMutex)) {
+        case FirstInstance::Yes:
+            break;
+        case FirstInstance::No: {
+            // No marked window within the patience: the running copy is gone or never got that
+            // far, and this copy's text is dropped.
+            HWND running = instance::WaitForRunningWindow(kFindWindowPatienceMs);
+            return running ? HandOverTo(running) : 0;
+        }
+        case FirstInstance::Unknown:
+            // The mutex cannot tell: a marked window that shows up within the patience is a
+            // running copy; without one this copy runs, unguarded, rather than never at all.
+            if (HWND running = instance::WaitForRunningWindow(kFindWindowPatienceMs)) return HandOverTo(running);
+            break;
+    }
 
     const std::wstring modulePath = ModulePathW();
     const std::string ownText = ArgumentText(win::Narrow(GetCommandLineW()), win::Narrow(modulePath));

@@ -21,6 +21,7 @@ ImageId ImageList::Add(std::string key, ImageSource source, std::optional<Pixels
     image.source = std::move(source);
     image.pixels = std::move(pixels);
     image.alive = true;
+    image.serial = ++lastSerial_;
     if (!image.key.empty()) byKey_.emplace(image.key, id);
     for (ImageListObserver* observer : observers_) observer->OnAdded(id);
     return id;
@@ -62,13 +63,20 @@ ImageId ImageList::At(int position) const {
 const Pixels& ImageList::Resolve(ImageId image) {
     static const Pixels none;
     if (!IsAlive(image)) return none;
+    if (images_[image].pixels) return *images_[image].pixels;
+    if (!resolver_) return none;
+    // Making the pixels may take a while and pump messages (the shell does), and a handler run
+    // meanwhile may change this list: a document reloaded by a hand-off empties it, an edit adds
+    // or removes images. So the resolver works on a copy of the source, and the pixels are kept
+    // only when the same image still stands in its slot and was not made meanwhile.
+    const ImageSource source = images_[image].source;
+    const std::uint64_t serial = images_[image].serial;
+    Pixels made = resolver_->Resolve(source);
+    if (!IsAlive(image) || images_[image].serial != serial) return none;
     Image& stored = images_[image];
-    if (!stored.pixels) {
-        if (!resolver_) return none;
-        // The resolver may take a while but never calls back into the list.
-        stored.pixels = resolver_->Resolve(stored.source);
-        for (ImageListObserver* observer : observers_) observer->OnResolved(image);
-    }
+    if (stored.pixels) return *stored.pixels;
+    stored.pixels = std::move(made);
+    for (ImageListObserver* observer : observers_) observer->OnResolved(image);
     return *stored.pixels;
 }
 

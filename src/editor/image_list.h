@@ -60,6 +60,7 @@ public:
         ImageSource source;
         std::optional<Pixels> pixels;  // made on first need
         bool alive = false;
+        std::uint64_t serial = 0;  // tells an image from a later one in the same slot
     };
 
     ImageList() = default;
@@ -87,7 +88,8 @@ public:
     // Only for a live image.
     [[nodiscard]] const Image& Get(ImageId image) const { return images_[image]; }
     [[nodiscard]] bool IsResolved(ImageId image) const { return IsAlive(image) && images_[image].pixels.has_value(); }
-    // The image's pixels, made now if they were not yet. Empty for an image that does not exist.
+    // The image's pixels, made now if they were not yet. Empty for an image that does not exist,
+    // or that was removed while its pixels were being made.
     const Pixels& Resolve(ImageId image);
     // Every image in position order.
     [[nodiscard]] std::vector<ImageId> InOrder() const;
@@ -100,5 +102,6 @@ private:
     PositionIndex positions_;
     KeyMap<ImageId> byKey_;
     PictureResolver* resolver_ = nullptr;
+    std::uint64_t lastSerial_ = 0;
     std::vector<ImageListObserver*> observers_;
 };

@@ -1,25 +1,45 @@
 #include "editor/main_window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
-
+#include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
-#include "model/units.h"
+#include "editor/document_views_adapter.h"
+#include "editor/editor_commands.h"
+#include "editor/first_run.h"
 #include "editor/image_list_win32.h"
+#include "editor/main_window_chrome_win32.h"
+#include "editor/main_window_resources.h"
 #include "editor/pictures_win32.h"
+#include "editor/rename_in_place.h"
+#include "editor/toolbar_hints.h"
 #include "editor/tree_view_win32.h"
+#include "editor/window_placement.h"
+#include "editor/window_placement_win32.h"
+#include "model/menu_document.h"
+#include "model/menu_items.h"
+#include "model/units.h"
+#include "shell/registry_operations.h"
+#include "shell/shell_entries.h"
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
+#include "win/errors.h"
+#include "win/program_folder.h"
 #include "win/text.h"
+#include "win/windows_registry.h"
 
 namespace {
 
-// The window as designed, in twips.
-constexpr int kDesignLeft = 60, kDesignTop = 750, kDesignWidth = 5295, kDesignHeight = 4335;
+using win::IgnoreFailure;
 
-constexpr int kTreeControlId = 100;
-// The toolbar above the tree and the status bar below it take their heights from here.
-constexpr int kToolbarHeight = 0, kStatusBarHeight = 0;
+constexpr int kTreeControlId = 100, kToolbarControlId = 101, kStatusControlId = 102;
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimer1IntervalMs = 50;
+constexpr char kStatusPanelKey[] = "Item1";
+// The load step leaves this many twips between the tree and the status bar.
+constexpr int kLoadLayoutMarginTwips = 10;
+constexpr int kTwipsPerPixel = 15;
 
 // The window's design font, Tahoma 8.25 points, at the screen's resolution.
 HFONT CreateDesignFont() {
@@ -42,21 +62,70 @@ void PumpPendingMessages() {
     }
 }
 
+// While a label is being edited in the tree, its keys belong to the edit box (Ctrl+A selects
+// its text there), not to the menu's accelerators.
+bool FocusIsAnEditBox() {
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    wchar_t name[16] = {};
+    GetClassNameW(focus, name, 16);
+    return lstrcmpiW(name, L"Edit") == 0;
+}
+
+// The document commands a command text runs, on the open document.
+class DocumentCommands final : public CommandDocument {
+public:
+    explicit DocumentCommands(MenuDocument& document) : document_(document) {}
+    void SetProgramTitle(std::string title) override { document_.SetProgramTitle(std::move(title)); }
+    void OpenMenuFile(const std::string& path) override { document_.OpenMenuFile(path); }
+    void StartEmpty() override { document_.StartEmpty(); }
+
+private:
+    MenuDocument& document_;
+};
+
+// The registry operations of the first-run tasks, on the real registry.
+class ShellFirstRunRegistry final : public FirstRunRegistry {
+public:
+    ShellFirstRunRegistry(const CodePage& codePage, Prompts& prompts, std::string programFolder)
+        : operations_(registry_, codePage, prompts), entries_(registry_, codePage, prompts, std::move(programFolder)) {}
+
+    std::string ReadRegString(std::string_view path, std::string_view name) override {
+        return operations_.ReadRegString(path, name);
+    }
+    void WriteRegString(std::string_view path, std::string_view name, std::string_view text) override {
+        operations_.WriteRegString(path, name, text);
+    }
+    void SetStartupEntry(std::string_view command, std::string_view action) override {
+        entries_.SetStartupEntry(command, action);
+    }
+
+private:
+    win::WindowsRegistry registry_;
+    shell::RegistryOperations operations_;
+    shell::ShellEntries entries_;
+};
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
     : module_(module),
       ownText_(std::move(ownArgumentText)),
-      commands_([this](const std::string& text) { ParseCommand(text); }) {}
+      programFolder_(win::ProgramFolder()),
+      commands_([this](const std::string& text) {
+          if (!menuDocument_ || unloader_.Unloaded()) return;
+          DocumentCommands document(*menuDocument_);
+          ParseCommand(text, settings_, fileSystem_, document, *this);
+      }) {}
 
 MainWindow::~MainWindow() {
-    if (hwnd_) DestroyWindow(hwnd_);
+    if (hwnd_) ::DestroyWindow(hwnd_);
 }
 
 bool MainWindow::Create() {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
-    controls.dwICC = ICC_TREEVIEW_CLASSES;
+    controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES;
     InitCommonControlsEx(&controls);
 
     WNDCLASSEXW windowClass{};
@@ -67,15 +136,19 @@ bool MainWindow::Create() {
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(module_, MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszMenuName = MAKEINTRESOURCEW(IDR_MAIN_MENU);
     windowClass.lpszClassName = kMainWindowClass;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    accelerators_ = LoadAcceleratorsW(module_, MAKEINTRESOURCEW(IDR_MAIN_ACCELERATORS));
 
+    // Hidden at its design placement: the load step measures that size to centre a first start.
     CreateWindowExW(0, kMainWindowClass, win::Widen(kDesignCaption).c_str(), WS_OVERLAPPEDWINDOW,
                     TwipsToPixels(kDesignLeft), TwipsToPixels(kDesignTop), TwipsToPixels(kDesignWidth),
                     TwipsToPixels(kDesignHeight), nullptr, nullptr, module_, this);
     if (!hwnd_) return false;
     Load();
-    ShowWindow(hwnd_, SW_SHOW);
+    // The load step may have ended the program already (a command handed over to another copy).
+    if (hwnd_ && !unloader_.Unloaded()) win::ShowWindowAsIs(hwnd_);
     return true;
 }
 
@@ -83,30 +156,57 @@ int MainWindow::Run() {
     MSG message;
     int result;
     while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) {
+        if (hwnd_ && accelerators_ && !FocusIsAnEditBox() &&
+            TranslateAcceleratorW(hwnd_, accelerators_, &message)) {
+            continue;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
     return result < 0 ? 1 : static_cast<int>(message.wParam);
 }
 
-// The load step: from here on later copies find this window, and what they hand over waits
-// until this copy's own command line has been carried out.
+// The load step. Every step goes on whatever the one before it did.
 void MainWindow::Load() {
     CreateControls();
-    // The views of the empty document, in their fixed order: the launcher menu is the table of
-    // commands and must be there before the first command is carried out.
-    views_.BuildViews();
-    Layout();
+    // 1. The tray window and its icon are created here once the program has a tray icon.
+    // 2. The menu-file association is registered here once the program registers it.
+    // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
+    //    waits until this copy's own command line has been carried out (the command queue holds it).
+    // 4. Later copies find the window by its mark.
     instance::MarkInstanceWindow(hwnd_);
+    // 5.
     PumpPendingMessages();
+    if (!hwnd_ || unloader_.Unloaded()) return;
+    // 6.
+    status_->AddPanel(kStatusPanelKey, kDesignCaption);
+    // 7.
+    dialogOpen_ = false;
+    // 8. Opens the last or the given menu file, sets the caption and stores "WinHandle".
     commands_.RunStartup(ownText_);
+    if (!hwnd_ || unloader_.Unloaded()) return;
+    // 9 to 11. The stored placement, on top or not.
+    keepOnTop_ = PlaceAtLoad(*placement_, settings_);
+    toolbar_->ShowPin(keepOnTop_);
+    // 12.
+    Layout(kLoadLayoutMarginTwips);
+    // 13.
+    views_.CollapseTree();
 }
 
 void MainWindow::CreateControls() {
+    prompts_.SetOwner(hwnd_);
+    placement_ = std::make_unique<win::WindowPlacementOf>(hwnd_);
     pictureMaker_ = std::make_unique<win::WindowsPictureMaker>(module_);
     pictureResolver_ = std::make_unique<EntryPictureResolver>(fileSystem_, *pictureMaker_);
     views_.SetPictureResolver(pictureResolver_.get());
     views_.SetMenuOwner(reinterpret_cast<std::uintptr_t>(hwnd_));
+
+    toolbar_ = std::make_unique<win::MainToolbar>(module_, hwnd_, kToolbarControlId, [this](int x, int y) {
+        if (const auto hint = ToolbarHint(x * kTwipsPerPixel, y * kTwipsPerPixel))
+            status_->SetPanelText(kStatusPanelKey, *hint);
+    });
+    status_ = std::make_unique<win::MainStatusBar>(hwnd_, kStatusControlId);
 
     imageListView_ = std::make_unique<win::ImageListMirror>(*images_, *pictureMaker_);
     treeView_ = std::make_unique<win::TreeViewMirror>(tree_, *imageListView_, hwnd_, kTreeControlId);
@@ -115,70 +215,211 @@ void MainWindow::CreateControls() {
     imageListView_->OnPicturesChanged([this] {
         if (treeView_) InvalidateRect(treeView_->Handle(), nullptr, FALSE);
     });
+    // The tree's tooltip is owned by no window, so that the window can go into the topmost band.
+    treeTooltip_.reset(win::CreateFreeTooltip(module_));
+    if (treeTooltip_) {
+        HWND own = reinterpret_cast<HWND>(SendMessageW(treeView_->Handle(), TVM_SETTOOLTIPS,
+                                                       reinterpret_cast<WPARAM>(treeTooltip_.get()), 0));
+        if (own) ::DestroyWindow(own);
+    }
+    treeView_->afterLabelEdit = [this](NodeId node, const std::string& text) {
+        return RenameInPlace(views_, node, text);
+    };
+
+    documentViews_ = std::make_unique<MenuViewsDocument>(
+        views_, [this](std::string_view caption) { SetCaption(caption); },
+        [](bool busy) { SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW)); });
+    menuDocument_ = std::make_unique<MenuDocument>(fileSystem_, codePage_, prompts_, settings_, *documentViews_,
+                                                   document_);
+    // The controls as designed: the tree holds its root until a document is loaded.
+    CreateMenuItems();
+    views_.BuildViews();
 }
 
-void MainWindow::Layout() {
-    if (!treeView_) return;
+void MainWindow::Layout(int marginTwips) {
+    if (!treeView_ || !toolbar_ || !status_) return;
     RECT client;
     if (!GetClientRect(hwnd_, &client)) return;
-    const int height = client.bottom - kToolbarHeight - kStatusBarHeight;
-    if (client.right <= 0 || height <= 0) return;  // minimised: nothing to lay out
-    MoveWindow(treeView_->Handle(), 0, kToolbarHeight, client.right, height, TRUE);
+    const auto bounds = TreeBounds(client.right, client.bottom, toolbar_->Height(), status_->Height(), marginTwips);
+    if (!bounds) return;  // minimised, or no room: nothing to lay out
+    MoveWindow(treeView_->Handle(), bounds->x, bounds->y, bounds->width, bounds->height, TRUE);
 }
 
 void MainWindow::PopUpEditMenu(POINT client) {
     PopupMenu* menu = views_.LauncherMenu();
     if (!menu) return;
     ApplyEditMenuMode(*menu, false);
-    ShowAtWindowPoint(*menu, client.x * 15, client.y * 15);
+    ShowAtWindowPoint(*menu, client.x * kTwipsPerPixel, client.y * kTwipsPerPixel);
 }
 
-void MainWindow::ReceiveHandOff(const COPYDATASTRUCT* data) {
-    if (!data) return;
-    // cbData is a signed count on the wire; nothing larger than a command line is read.
-    const auto size = static_cast<int32_t>(data->cbData);
-    if (!AcceptPayloadSize(size) || !data->lpData) return;
-    std::string bytes(static_cast<const char*>(data->lpData), static_cast<std::size_t>(size));
-    commands_.Receive(codePage_.Decode(bytes));
-}
-
-void MainWindow::ParseCommand(const std::string& text) {
-    programTitle_ = kProgramTitle;
-    SetWindowTextW(hwnd_, win::Widen(programTitle_).c_str());
-    if (text == "/m") {
-        ShowWindow(hwnd_, SW_SHOWNORMAL);
-        SetForegroundWindow(hwnd_);
+// The commands of the menu bar, the keys and the toolbar. The dispatcher that runs every command
+// key from one place, and the item and settings dialogs and the help pages, come later: until
+// then "additem", "edititem", "removeitem", "settings", help and forums do nothing here.
+void MainWindow::RunCommand(std::string_view key) {
+    if (!menuDocument_) return;
+    if (key == "new") {
+        menuDocument_->NewMenuDocument();
+    } else if (key == "open") {
+        menuDocument_->OpenMenuFile("");
+    } else if (key == "save") {
+        menuDocument_->SaveMenuFile(document_.CurrentFile, false);
+    } else if (key == "saveas") {
+        menuDocument_->SaveMenuFile("", true);
+    } else if (key == "exit") {
+        handedOff_ = false;
+        Unload();
+    } else if (key == kPinToggleKey) {
+        TogglePinButton();
     }
+}
+
+void MainWindow::TogglePinButton() {
+    keepOnTop_ = TogglePin(toolbar_->PinShowsDown(), *placement_, settings_);
+    toolbar_->ShowPin(keepOnTop_);
+}
+
+// `Timer1`'s one tick.
+void MainWindow::RunFirstRunTasks() {
+    // Off before anything else: a message box of the tasks lets messages through.
+    IgnoreFailure(KillTimer(hwnd_, kTimer1));
+    ShellFirstRunRegistry registry(codePage_, prompts_, programFolder_);
+    ::RunFirstRunTasks(registry, settings_, programFolder_, [this] {
+        toolbar_->ShowPin(true);
+        keepOnTop_ = true;
+    });
+}
+
+void MainWindow::Unload() {
+    unloader_.Unload(*this, settings_, handedOff_);
+}
+
+void MainWindow::SetCaption(std::string_view caption) {
+    if (hwnd_) SetWindowTextW(hwnd_, win::Widen(caption).c_str());
+}
+
+// The "show" command.
+void MainWindow::ShowCommand() {
+    if (dialogOpen_ || !hwnd_) return;
+    win::ShowWindowAsIs(hwnd_);
+    win::ShowWindowNormal(hwnd_);
+    // The window's own show makes it the active window.
+    win::ShowWindowAsIs(hwnd_);
+    IgnoreFailure(SetForegroundWindow(hwnd_));
+    win::RestoreWindow(hwnd_);
+}
+
+void MainWindow::CloseHelpWindows() {
+    // HTML Help is loaded only here, and only where it is installed.
+    HMODULE help = LoadLibraryW(L"hhctrl.ocx");
+    if (!help) return;
+    using HtmlHelpProc = HWND(WINAPI*)(HWND, const wchar_t*, UINT, DWORD_PTR);
+    constexpr UINT kCloseAll = 0x0012;  // HH_CLOSE_ALL
+    const auto htmlHelp =
+        reinterpret_cast<HtmlHelpProc>(reinterpret_cast<void (*)()>(GetProcAddress(help, "HtmlHelpW")));
+    if (htmlHelp) IgnoreFailure(htmlHelp(nullptr, L"", kCloseAll, 0));
+    FreeLibrary(help);
+}
+
+void MainWindow::DetachHandOff() {
+    handOff_.Close();
+}
+
+void MainWindow::SaveDocumentOnExit() {
+    if (menuDocument_) menuDocument_->SaveOnExit(programFolder_);
+}
+
+void MainWindow::ReleaseCollection() {
+    gMenuItems.reset();
+}
+
+void MainWindow::ReleaseLauncherMenu() {
+    views_.ReleaseLauncherMenu();
+}
+
+void MainWindow::DestroyWindow() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
+    if (toolbar_ && toolbar_->HandleTooltip(header)) {
+        result = 0;
+        return true;
+    }
+    if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
+    if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == NM_RCLICK) {
+        // The editing form of the launcher menu, where the right button was released.
+        POINT pointer;
+        GetCursorPos(&pointer);
+        ScreenToClient(hwnd_, &pointer);
+        PopUpEditMenu(pointer);
+        result = TRUE;
+        return true;
+    }
+    return false;
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_COPYDATA:
-            ReceiveHandOff(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        case WM_CREATE:
+            // `Timer1` runs from the start: its tick may come while the load step lets messages through.
+            IgnoreFailure(SetTimer(hwnd_, kTimer1, kTimer1IntervalMs, nullptr));
             return 0;
+        case WM_TIMER:
+            if (wParam != kTimer1) break;
+            RunFirstRunTasks();
+            return 0;
+        case WM_COPYDATA:
+            return ReceiveCopyData(handOff_, hwnd_, lParam);
+        case kHandOffArrived:
+            handOff_.DeliverReceived();
+            return 0;
+        case WM_COMMAND: {
+            const std::string_view key = CommandKeyForId(LOWORD(wParam));
+            if (key.empty()) break;
+            RunCommand(key);
+            return 0;
+        }
         case WM_SIZE:
-            Layout();
+            if (wParam == SIZE_MINIMIZED) return 0;
+            if (toolbar_) toolbar_->Dock();
+            if (status_) status_->Dock();
+            Layout(0);
+            return 0;
+        case WM_MOUSEMOVE:
+            // Over the window's own surface no hint applies.
+            if (status_) status_->SetPanelText(kStatusPanelKey, "");
             return 0;
         case WM_SETFOCUS:
             // The tree is where the keyboard works.
             if (treeView_) SetFocus(treeView_->Handle());
             return 0;
         case WM_NOTIFY: {
-            const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-            if (!treeView_ || header.hwndFrom != treeView_->Handle()) break;
             LRESULT result = 0;
-            if (treeView_->HandleNotify(header, result)) return result;
-            if (header.code == NM_RCLICK) {
-                // The editing form of the launcher menu, where the right button was released.
-                POINT pointer;
-                GetCursorPos(&pointer);
-                ScreenToClient(hwnd_, &pointer);
-                PopUpEditMenu(pointer);
-                return TRUE;
-            }
+            if (OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return result;
             break;
         }
+        case WM_SYSCOMMAND:
+            // The close box and the system menu only hide the window; the program stays in the tray.
+            if ((wParam & 0xFFF0) != SC_CLOSE) break;
+            CloseToTray(*placement_, settings_);
+            return 0;
+        case WM_CLOSE:
+            // A close from anywhere else (another program, the task manager) ends the program.
+            Unload();
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            // The session ends: the menu is saved as at every exit, before the process is gone.
+            if (wParam) Unload();
+            return 0;
         case WM_DESTROY:
+            IgnoreFailure(KillTimer(hwnd_, kTimer1));
+            handOff_.Close();
+            // The controls go after this; the tooltips given to them are this window's to destroy.
+            if (toolbar_) toolbar_->DetachTooltip();
+            if (treeView_) SendMessageW(treeView_->Handle(), TVM_SETTOOLTIPS, 0, 0);
             PostQuitMessage(0);
             return 0;
         default:

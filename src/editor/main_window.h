@@ -1,5 +1,6 @@
 #pragma once
-// The editor's main window: the first copy's window that later copies hand their commands to.
+// The editor's main window `frmMain`: the first copy's window that later copies hand their
+// commands to, and the owner of everything that lives as long as the program.
 
 #include <windows.h>
 
@@ -7,31 +8,41 @@
 #include <string>
 
 #include "app/hand_off.h"
+#include "app/hand_off_receiver.h"
 #include "editor/document_state.h"
 #include "editor/entry_pictures.h"
 #include "editor/image_list.h"
 #include "editor/menu_views.h"
+#include "editor/parse_command.h"
 #include "editor/tree_model.h"
+#include "editor/window_lifecycle.h"
+#include "win/message_box_prompts.h"
+#include "win/registry_settings_store.h"
 #include "win/unique.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
+
+class MenuDocument;
+class MenuViewsDocument;
 
 namespace win {
 class ImageListMirror;
 class TreeViewMirror;
 class WindowsPictureMaker;
+class MainToolbar;
+class MainStatusBar;
+class WindowPlacementOf;
 }  // namespace win
 
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
-inline constexpr char kProgramTitle[] = "Tovrin Kits 1.0";
 
-class MainWindow {
+class MainWindow final : private CommandWindow, private UnloadSteps {
 public:
     MainWindow(HINSTANCE module, std::string ownArgumentText);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
-    ~MainWindow();
+    ~MainWindow() override;
 
     // Creates the window, runs its load step and shows it.
     [[nodiscard]] bool Create();
@@ -50,19 +61,44 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnNotify(const NMHDR& header, LRESULT& result);
 
     void Load();
     void CreateControls();
-    void Layout();
-    void ReceiveHandOff(const COPYDATASTRUCT* data);
-    void ParseCommand(const std::string& text);
+    void Layout(int marginTwips);
+    void RunCommand(std::string_view key);
+    void TogglePinButton();
+    void RunFirstRunTasks();
+    void Unload();
+
+    // CommandWindow
+    void SetCaption(std::string_view caption) override;
+    [[nodiscard]] std::uintptr_t HandleValue() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
+    void ShowCommand() override;
+
+    // UnloadSteps
+    void CloseHelpWindows() override;
+    void DetachHandOff() override;
+    void SaveDocumentOnExit() override;
+    void ReleaseCollection() override;
+    void ReleaseLauncherMenu() override;
+    void DestroyWindow() override;
 
     HINSTANCE module_;
     HWND hwnd_ = nullptr;
     std::string ownText_;
-    std::string programTitle_;
+    std::string programFolder_;
     win::WindowsCodePage codePage_;
     CommandQueue commands_;
+    HandOffReceiver handOff_{codePage_, commands_};
+    win::RegistrySettingsStore settings_;
+    win::MessageBoxPrompts prompts_;
+
+    // Window state shared with the commands and dialogs.
+    bool keepOnTop_ = false;   // `KeepOnTop`
+    bool dialogOpen_ = false;  // `DialogOpen`
+    bool handedOff_ = false;   // `HandedOff`
+    Unloader unloader_;
 
     // Declared in the order they are needed: the mirrors go before the models they watch.
     win::WindowsFileSystem fileSystem_;
@@ -72,7 +108,14 @@ private:
     std::shared_ptr<ImageList> images_ = std::make_shared<ImageList>();
     DocumentState document_;
     MenuViews views_{tree_, images_, document_};
+    std::unique_ptr<MenuViewsDocument> documentViews_;
+    std::unique_ptr<MenuDocument> menuDocument_;
     win::Unique<HFONT, &DeleteObject> treeFont_;
     std::unique_ptr<win::ImageListMirror> imageListView_;
     std::unique_ptr<win::TreeViewMirror> treeView_;
+    win::Unique<HWND, &::DestroyWindow> treeTooltip_;
+    std::unique_ptr<win::MainToolbar> toolbar_;
+    std::unique_ptr<win::MainStatusBar> status_;
+    std::unique_ptr<win::WindowPlacementOf> placement_;
+    HACCEL accelerators_ = nullptr;  // a resource: freed with the module
 };

@@ -42,16 +42,21 @@ void MenuViews::BuildTree() {
     TreeUpdate batch(tree_);
     tree_.AttachImageList(true);
     tree_.Clear();
-    tree_.Add(kNoNode, std::string(kRootKey), std::string(kRootText), std::string(kRootImage));
+    const NodeId root = tree_.Add(kNoNode, std::string(kRootKey), std::string(kRootText), std::string(kRootImage));
     if (gMenuItems) {
         for (const std::string& key : gMenuItems->Ids()) {
-            if (MenuItemPtr entry = gMenuItems->MenuItem(key)) AddMenu(entry);
+            if (MenuItemPtr entry = gMenuItems->MenuItem(key)) ShowEntry(entry, true);
         }
     }
     CollapseTree();
+    // Showing entries one by one selected each in turn, and the collapse then pulled the selection
+    // up to the root: a build that showed any entry leaves the root selected.
+    if (tree_.Count() > 1) tree_.Select(root);
 }
 
-void MenuViews::AddMenu(const MenuItemPtr& entry) {
+void MenuViews::AddMenu(const MenuItemPtr& entry) { ShowEntry(entry, false); }
+
+void MenuViews::ShowEntry(const MenuItemPtr& entry, bool wholeBuild) {
     if (!entry) return;
     const clsMenuItem& item = *entry;
     const std::string& key = item.Menu_Key;
@@ -62,24 +67,28 @@ void MenuViews::AddMenu(const MenuItemPtr& entry) {
     if (!key.empty()) ChooseEntryImage(item);
 
     // An entry whose parent has no node (missing from the document, or shown after its child)
-    // stands under the root; its stored parent is kept, so saving does not lose it.
+    // stands under the root; its stored parent is kept, so saving does not lose it. The tree holds
+    // only the root and entries, so the parent is found among entries.
     NodeId parent = tree_.Find(item.Parant_Menu);
     if (parent == kNoNode) parent = tree_.Find(kRootKey);
-    const NodeId node = tree_.Add(parent, key, item.Caption, key);
+    const NodeId node = tree_.Add(parent, key, item.Caption, key.empty() ? std::string() : EntryImageKey(key));
     if (node == kNoNode) return;
-    tree_.EnsureVisible(node);
-    tree_.SetExpanded(node, true);
+    if (!wholeBuild) {
+        tree_.EnsureVisible(node);
+        tree_.SetExpanded(node, true);
+    }
 
     if (popup_) {
-        const int picture = PictureNumber(key);
-        const int parentIndex = popup_->IndexForKey(item.Parant_Menu);
-        if (tree_.Count() == 2 && popup_->IndexForKey(kEntrySeparatorKey) == 0)
+        const int picture = EntryPictureNumber(key);
+        // Among entries only: a parent such as "exit" or "sep1" names no entry and means the top level.
+        const int parentIndex = popup_->IndexForEntryKey(item.Parant_Menu);
+        if (tree_.Count() == 2 && !HasEntrySeparator())
             popup_->AddMenuItem("-", "", 0, parentIndex, -1, false, true, kEntrySeparatorKey);
-        const int index = popup_->AddMenuItem(item.Caption, "", 0, parentIndex, -1, false, true, key);
+        const int index = popup_->AddEntryItem(item.Caption, parentIndex, -1, key);
         if (picture > 0) popup_->SetItemIcon(index, picture);
     }
 
-    tree_.Select(node);
+    if (!wholeBuild) tree_.Select(node);
     document_.IsDirty = true;
 }
 
@@ -88,16 +97,15 @@ void MenuViews::EditMenu(const MenuItemPtr& entry) {
     const clsMenuItem& item = *entry;
     const std::string& key = item.Menu_Key;
     if (key != kRootKey) {
-        if (ImageExists(key)) images_->Remove(key);
-        if (!key.empty()) ChooseEntryImage(item);
+        if (!key.empty()) ChooseEntryImage(item);  // replaces the entry's old image
 
         if (const NodeId node = tree_.Find(key); node != kNoNode) {
             tree_.SetText(node, item.Caption);
-            tree_.SetImage(node, key);
+            tree_.SetImage(node, key.empty() ? std::string() : EntryImageKey(key));
             tree_.EnsureVisible(node);
             tree_.SetExpanded(node, true);
-            if (popup_) popup_->SetItemCaption(popup_->IndexForKey(key), item.Caption);
-            // The removal above moved every later image one position down.
+            if (popup_) popup_->SetItemCaption(popup_->IndexForEntryKey(key), item.Caption);
+            // The removal of the old image moved every later image one position down.
             SyncMenuIcons();
         }
     }
@@ -107,8 +115,8 @@ void MenuViews::EditMenu(const MenuItemPtr& entry) {
 void MenuViews::SyncMenuIcons() {
     if (!popup_ || !gMenuItems) return;
     for (const std::string& key : gMenuItems->Ids()) {
-        const int picture = PictureNumber(key);
-        popup_->SetItemIcon(popup_->IndexForKey(key), picture > 0 ? picture : -1);
+        const int picture = EntryPictureNumber(key);
+        popup_->SetItemIcon(popup_->IndexForEntryKey(key), picture > 0 ? picture : -1);
     }
 }
 
@@ -119,18 +127,22 @@ void MenuViews::RefreshMenu(bool reload) {
     for (const std::string& key : gMenuItems->Ids()) {
         const MenuItemPtr entry = gMenuItems->MenuItem(key);
         if (!entry || entry->Menu_Key == kRootKey) continue;
-        const int picture = PictureNumber(entry->Menu_Key);
-        const int parentIndex = popup_->IndexForKey(entry->Parant_Menu);
+        const int picture = EntryPictureNumber(entry->Menu_Key);
+        const int parentIndex = popup_->IndexForEntryKey(entry->Parant_Menu);
         if (first) {
             popup_->AddMenuItem("-", "", 0, parentIndex, -1, false, true, kEntrySeparatorKey);
             first = false;
         }
-        const int index = popup_->AddMenuItem(entry->Caption, "", 0, parentIndex, -1, false, true, entry->Menu_Key);
+        const int index = popup_->AddEntryItem(entry->Caption, parentIndex, -1, entry->Menu_Key);
         if (picture > 0) popup_->SetItemIcon(index, picture);
     }
 }
 
 bool MenuViews::ImageExists(std::string_view key) const { return images_->Exists(key); }
+
+bool MenuViews::RemoveEntryImage(std::string_view entryKey) {
+    return !entryKey.empty() && images_->Remove(EntryImageKey(entryKey));
+}
 
 // Whatever cannot be added is passed over: an image already under the key stays.
 void MenuViews::AddTargetIcon(std::string_view path, std::string_view key) {
@@ -148,11 +160,27 @@ void MenuViews::CollapseTree() {
 // else the target's shell icon, else a generic icon (see EntryPictureResolver).
 void MenuViews::ChooseEntryImage(const clsMenuItem& entry) {
     // An image left under a reused key would show another entry's picture.
-    if (images_->Exists(entry.Menu_Key)) images_->Remove(entry.Menu_Key);
-    images_->Add(entry.Menu_Key, ImageSource::Entry(entry.Image, entry.FilePath));
+    RemoveEntryImage(entry.Menu_Key);
+    images_->Add(EntryImageKey(entry.Menu_Key), ImageSource::Entry(entry.Image, entry.FilePath));
 }
 
-int MenuViews::PictureNumber(std::string_view key) const {
-    const int position = images_->Position(key);
+int MenuViews::EntryPictureNumber(std::string_view entryKey) const {
+    if (entryKey.empty()) return -1;
+    const int position = images_->Position(EntryImageKey(entryKey));
     return position > 0 ? position - 1 : -1;
+}
+
+// The entries' separator is a plain item; an entry keyed like it does not count.
+bool MenuViews::HasEntrySeparator() const {
+    const int index = popup_->IndexForKey(kEntrySeparatorKey);
+    return index != 0 && !popup_->IsEntryItem(index);
+}
+
+std::string EntryImageKey(std::string_view entryKey) {
+    bool taken = entryKey.starts_with(kEntryImagePrefix);
+    for (std::string_view fixed : kFixedImageKeys) taken = taken || entryKey == fixed;
+    if (!taken) return std::string(entryKey);
+    std::string key(kEntryImagePrefix);
+    key += entryKey;
+    return key;
 }

@@ -22,6 +22,13 @@ inline constexpr std::string_view kRootImage = "mainmenu";
 inline constexpr std::string_view kFixedImageKeys[] = {"mainmenu", "new",      "open",       "save",
                                                        "newmenu",  "editmenu", "removemenu", "tools"};
 
+// The key of an entry's image in the working image list: the entry's own key, except where that
+// would name one of the fixed images (a hand-edited file may key an entry "open" or "tools"). Such
+// an entry's image goes under its key behind kEntryImagePrefix, as does that of any entry whose key
+// already begins with the prefix, so that no two keys meet and no entry takes a fixed image's place.
+inline constexpr std::string_view kEntryImagePrefix = "entry:";
+[[nodiscard]] std::string EntryImageKey(std::string_view entryKey);
+
 class MenuViews {
 public:
     using MenuConnector = std::function<void(PopupMenu&)>;
@@ -55,6 +62,10 @@ public:
     void RefreshMenu(bool reload);
     void SyncMenuIcons();
     [[nodiscard]] bool ImageExists(std::string_view key) const;
+    // Removes the image of the entry with that key (see EntryImageKey); false when it has none.
+    // A removal of entries takes their images with this, never by the entry key itself, which
+    // may name a fixed image.
+    bool RemoveEntryImage(std::string_view entryKey);
     void AddTargetIcon(std::string_view path, std::string_view key);
     void CollapseTree();
 
@@ -65,8 +76,14 @@ public:
     [[nodiscard]] DocumentState& Document() { return document_; }
 
 private:
+    // Shows one entry. A whole build leaves out the per-entry reveal, expansion and selection: the
+    // collapse at its end decides what shows, and revealing each node of a deep chain walks all of
+    // its ancestors every time.
+    void ShowEntry(const MenuItemPtr& entry, bool wholeBuild);
     void ChooseEntryImage(const clsMenuItem& entry);
-    [[nodiscard]] int PictureNumber(std::string_view key) const;
+    // The picture number of an entry's image; -1 when it has none.
+    [[nodiscard]] int EntryPictureNumber(std::string_view entryKey) const;
+    [[nodiscard]] bool HasEntrySeparator() const;
 
     TreeModel& tree_;
     std::shared_ptr<ImageList> images_;

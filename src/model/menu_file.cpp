@@ -90,14 +90,26 @@ std::optional<int32_t> ToInt32(const char* text) {
     return value;
 }
 
-// All character data of the element and its descendants, in document order.
-void AppendText(const pugi::xml_node& node, std::string& out) {
-    for (auto child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            AppendText(child, out);
+// All character data of the element and its descendants, in document order. The walk follows
+// the first-child, next-sibling and parent links instead of recursing: a file may nest elements
+// inside an entry arbitrarily deep, and one stack frame per level would overflow the stack (about
+// 1 MB for the program's thread) long before memory runs out. pugixml itself builds the document
+// and releases it without recursion, so the depth of a file costs only heap.
+void AppendText(const pugi::xml_node& element, std::string& out) {
+    pugi::xml_node node = element.first_child();
+    while (node) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            out += node.value();
+        } else if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
         }
+        // The next node in document order that is not below this one, without leaving `element`.
+        while (!node.next_sibling()) {
+            node = node.parent();
+            if (node == element) return;
+        }
+        node = node.next_sibling();
     }
 }
 

@@ -35,7 +35,7 @@ std::string_view RootName(RegRoot root) {
 
 std::optional<RegPath> SplitRegPath(std::string_view path, Prompts& prompts) {
     if (path.ends_with('\\') || !path.starts_with("HKEY_")) {
-        prompts.Inform("Incorrect Format:\n\n" + std::string(path), kProgramTitle);
+        prompts.Notify("Incorrect Format:\n\n" + std::string(path), kProgramTitle);
         return std::nullopt;
     }
     const auto cut = path.find('\\');

@@ -1,7 +1,7 @@
 #pragma once
-// The registry as the shell entries use it, one call per platform function. Text passes in the
-// system code page's bytes, as the registry's code-page ("A") functions take and give it; the
-// callers convert from and to UTF-8.
+// The registry as the shell entries use it, one call per platform function. Key names, value names
+// and text pass in UTF-8 and reach the registry whole: the program folder that the shell entries
+// name may hold any character, also one that the system code page lacks.
 
 #include <cstdint>
 #include <memory>
@@ -42,8 +42,8 @@ public:
     [[nodiscard]] virtual bool SetString(RegistryKey& key, std::string_view name, std::string_view text) = 0;
     // A 32-bit number (REG_DWORD).
     [[nodiscard]] virtual bool SetDword(RegistryKey& key, std::string_view name, std::uint32_t number) = 0;
-    // The whole data of a string value exactly as the registry gives it (its terminating NUL
-    // included when it was stored with one); nothing when it is missing or not a string.
+    // The whole data of a string value as text (its terminating NUL included when it was stored
+    // with one); nothing when it is missing or not a string.
     [[nodiscard]] virtual std::optional<std::string> QueryString(RegistryKey& key, std::string_view name) = 0;
     [[nodiscard]] virtual bool DeleteValue(RegistryKey& key, std::string_view name) = 0;
 };

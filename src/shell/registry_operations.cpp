@@ -1,6 +1,7 @@
 #include "shell/registry_operations.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shell/reg_path.h"
 #include "win/errors.h"
@@ -9,16 +10,13 @@ namespace shell {
 
 struct RegistryOperations::Location {
     RegRoot root;
-    std::string subkey;  // in code-page bytes
+    std::string subkey;
 };
 
 std::optional<RegistryOperations::Location> RegistryOperations::Locate(std::string_view path) {
     auto split = SplitRegPath(path, prompts_);
     if (!split) return std::nullopt;
-    // A key name that cannot be converted names no key (never the root in its place).
-    auto subkey = codePage_.EncodeLossy(split->subkey);
-    if (!subkey) return std::nullopt;
-    return Location{split->root, std::move(*subkey)};
+    return Location{split->root, std::move(split->subkey)};
 }
 
 void RegistryOperations::CreateRegKey(std::string_view path) {
@@ -42,10 +40,7 @@ void RegistryOperations::WriteRegString(std::string_view path, std::string_view 
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    const auto value = codePage_.EncodeLossy(name);
-    const auto bytes = codePage_.EncodeLossy(text);
-    if (!value || !bytes) return;
-    win::IgnoreFailure(registry_.SetString(*key, *value, *bytes));
+    win::IgnoreFailure(registry_.SetString(*key, name, text));
 }
 
 void RegistryOperations::WriteRegDword(std::string_view path, std::string_view name, std::uint32_t number) {
@@ -53,9 +48,7 @@ void RegistryOperations::WriteRegDword(std::string_view path, std::string_view n
     if (!at) return;
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Write);
     if (!key) return;
-    const auto value = codePage_.EncodeLossy(name);
-    if (!value) return;
-    win::IgnoreFailure(registry_.SetDword(*key, *value, number));
+    win::IgnoreFailure(registry_.SetDword(*key, name, number));
 }
 
 std::string RegistryOperations::ReadRegString(std::string_view path, std::string_view name) {
@@ -63,17 +56,21 @@ std::string RegistryOperations::ReadRegString(std::string_view path, std::string
     if (!at) return {};
     const auto key = registry_.OpenKey(at->root, at->subkey, RegAccess::Read);
     if (!key) return {};
-    const auto value = codePage_.EncodeLossy(name);
-    if (!value) return {};
-    const auto data = registry_.QueryString(*key, *value);
+    const auto data = registry_.QueryString(*key, name);
     if (!data) return {};
-    // The value is read into a buffer of kReadRegStringBytes: data that does not fit there whole,
-    // or whose text leaves no room for the NUL, is not read at all.
-    const std::string_view bytes(*data);
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    if (std::max(bytes.size(), text.size() + 1) > kReadRegStringBytes) return {};
+    // The value counts as read into a buffer of kReadRegStringBytes code-page bytes: data that
+    // would not fit there whole, or whose text would leave no room for the NUL, is not read at
+    // all. What is read comes back whole, also the characters that the code page lacks.
+    const std::string_view all(*data);
+    const std::string_view text = all.substr(0, all.find('\0'));
+    const auto codePageBytes = [this](std::string_view utf8) -> std::size_t {
+        // A text the code page cannot convert at all counts as one that does not fit.
+        const auto bytes = codePage_.EncodeLossy(utf8);
+        return bytes ? bytes->size() : kReadRegStringBytes;
+    };
+    if (std::max(codePageBytes(all), codePageBytes(text) + 1) > kReadRegStringBytes) return {};
     const auto start = text.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string() : codePage_.Decode(text.substr(start));
+    return start == std::string_view::npos ? std::string() : std::string(text.substr(start));
 }
 
 }  // namespace shell

@@ -1,7 +1,7 @@
 #pragma once
 // The small registry operations on full paths ("HKEY_CURRENT_USER\Software\Tovrinkits\Settings"),
-// with which the shell entries and "FirstLoad" are written. Text in and out is UTF-8; it reaches
-// the registry in the system code page. None of them reports a platform failure: each leaves the
+// with which the shell entries and "FirstLoad" are written. Text in and out is UTF-8 and reaches
+// the registry whole; only the read limit counts the text's bytes in the system code page. None of them reports a platform failure: each leaves the
 // registry as far as it got.
 
 #include <cstdint>
@@ -14,7 +14,8 @@
 
 namespace shell {
 
-// The buffer that ReadRegString reads into, in code-page bytes with the terminating NUL.
+// The most that ReadRegString reads: a buffer of this many system code page bytes, the
+// terminating NUL included.
 inline constexpr std::size_t kReadRegStringBytes = 255;
 
 class RegistryOperations {

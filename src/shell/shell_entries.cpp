@@ -42,9 +42,7 @@ void ShellEntries::WriteStartupValue(std::string_view command) {
     auto key = registry_.OpenKey(RegRoot::CurrentUser, kRunKey, RegAccess::All);
     if (!key) key = registry_.CreateKeyForAllAccess(RegRoot::CurrentUser, kRunKey);
     if (!key) return;
-    const auto bytes = codePage_.EncodeLossy(command);
-    if (!bytes) return;
-    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, *bytes));
+    win::IgnoreFailure(registry_.SetString(*key, kStartupValue, command));
 }
 
 void ShellEntries::RemoveStartupValue() {

@@ -28,7 +28,7 @@ class ShellEntries {
 public:
     // `programFolder` is the folder of the running executable without a trailing backslash.
     ShellEntries(Registry& registry, const CodePage& codePage, Prompts& prompts, std::string programFolder)
-        : registry_(registry), codePage_(codePage), prompts_(prompts), operations_(registry, codePage, prompts),
+        : registry_(registry), prompts_(prompts), operations_(registry, codePage, prompts),
           programFolder_(std::move(programFolder)) {}
 
     // "Add" (exactly) stores `command` as the start-up value; any other action removes it.
@@ -42,7 +42,6 @@ private:
     void RemoveStartupValue();
 
     Registry& registry_;
-    const CodePage& codePage_;
     Prompts& prompts_;
     RegistryOperations operations_;
     std::string programFolder_;

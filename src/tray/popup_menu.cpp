@@ -35,9 +35,26 @@ int PopupMenu::AddMenuItem(std::string_view caption, std::string_view helpText, 
     return index;
 }
 
+int PopupMenu::AddEntryItem(std::string_view caption, int parentIndex, int picture, std::string_view key) {
+    const int index = AddMenuItem(caption, "", 0, parentIndex, picture, false, true, key);
+    items_.back().entry = true;
+    if (!key.empty()) entryByKey_.try_emplace(std::string(key), index);
+    return index;
+}
+
 int PopupMenu::IndexForKey(std::string_view key) const {
     const auto found = byKey_.find(key);
     return found == byKey_.end() ? 0 : found->second;
+}
+
+int PopupMenu::IndexForEntryKey(std::string_view key) const {
+    const auto found = entryByKey_.find(key);
+    return found == entryByKey_.end() ? 0 : found->second;
+}
+
+bool PopupMenu::IsEntryItem(int index) const {
+    const PopupMenuItem* item = Item(index);
+    return item && item->entry;
 }
 
 std::string PopupMenu::KeyForIndex(int index) const {

@@ -23,6 +23,7 @@ struct PopupMenuItem {
     bool ticked = false;
     bool enabled = true;
     bool visible = true;
+    bool entry = false;  // an item of the user's entries, added by AddEntryItem
     std::string key;
     std::vector<int> children;  // indexes of the items in this item's submenu, in order
 };
@@ -45,6 +46,13 @@ public:
                     int picture, bool ticked, bool enabled, std::string_view key);
     // The index of the item with that key; 0 (the top level) for a key the menu does not hold.
     [[nodiscard]] int IndexForKey(std::string_view key) const;
+    // An item of the user's entries, added like AddMenuItem. Entries name their items and their
+    // parents among entries only: a hand-edited file may key an entry like a fixed item ("exit",
+    // "open", a separator's key), and such an entry must neither hang under nor change that item.
+    int AddEntryItem(std::string_view caption, int parentIndex, int picture, std::string_view key);
+    // The index of the entry item with that key; 0 (the top level) when no entry item has it.
+    [[nodiscard]] int IndexForEntryKey(std::string_view key) const;
+    [[nodiscard]] bool IsEntryItem(int index) const;
     [[nodiscard]] std::string KeyForIndex(int index) const;
     void SetItemIcon(int index, int picture);
     void SetItemCaption(int index, std::string_view caption);
@@ -76,6 +84,7 @@ private:
         std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
     std::unordered_map<std::string, int, KeyHash, std::equal_to<>> byKey_;  // the first item of each key
+    std::unordered_map<std::string, int, KeyHash, std::equal_to<>> entryByKey_;  // the first entry item of each key
     std::uintptr_t owner_ = 0;
     bool flag_ = false;
     std::shared_ptr<MenuPictures> pictures_;

@@ -238,8 +238,10 @@ HBITMAP Win32Popup::PictureBitmap(int picture) {
     win::UniqueBitmap made = win::CreateTopDownDib(kMenuPictureSize, kMenuPictureSize, bits);
     if (!bits) return bitmap;
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
-    bitmap = made.get();
+    // Kept before it is named in the cache, so a bitmap the list could not take is never cached.
+    const HBITMAP handle = made.get();
     bitmaps_.push_back(std::move(made));
+    bitmap = handle;
     return bitmap;
 }
 

@@ -53,6 +53,10 @@ void MessageBoxPrompts::Inform(std::string_view text, std::string_view title) {
     MessageBoxW(owner_, Widen(text).c_str(), Widen(title).c_str(), MB_OK);
 }
 
+void MessageBoxPrompts::Notify(std::string_view text, std::string_view title) {
+    MessageBoxW(owner_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 std::optional<std::string> MessageBoxPrompts::PickFileToOpen(const FileDialogSpec& spec) {
     return PickFile(owner_, spec, false);
 }

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
+#include "win/text.h"
 #include "win/unique.h"
 
 namespace win {
@@ -14,7 +16,7 @@ using UniqueKey = Unique<HKEY, &RegCloseKey>;
 
 class OpenedKey final : public shell::RegistryKey {
 public:
-    explicit OpenedKey(HKEY key) : key_(key) {}
+    explicit OpenedKey(UniqueKey key) : key_(std::move(key)) {}
     [[nodiscard]] HKEY get() const { return key_.get(); }
 
 private:
@@ -47,14 +49,10 @@ REGSAM AccessMask(shell::RegAccess access) {
     return KEY_READ;
 }
 
-// The A functions take NUL-terminated text.
-std::string Terminated(std::string_view text) {
-    return std::string(text);
-}
-
 std::unique_ptr<shell::RegistryKey> Opened(LONG result, HKEY key) {
     if (result != ERROR_SUCCESS) return nullptr;
-    return std::make_unique<OpenedKey>(key);
+    UniqueKey owned(key);  // closed even when the wrapper cannot be allocated
+    return std::make_unique<OpenedKey>(std::move(owned));
 }
 
 bool IsString(DWORD type) {
@@ -66,20 +64,20 @@ bool IsString(DWORD type) {
 std::unique_ptr<shell::RegistryKey> WindowsRegistry::OpenKey(shell::RegRoot root, std::string_view subkey,
                                                              shell::RegAccess access) {
     HKEY key = nullptr;
-    const LONG result = RegOpenKeyExA(RootHandle(root), Terminated(subkey).c_str(), 0, AccessMask(access), &key);
+    const LONG result = RegOpenKeyExW(RootHandle(root), Widen(subkey).c_str(), 0, AccessMask(access), &key);
     return Opened(result, key);
 }
 
 std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKey(shell::RegRoot root, std::string_view subkey) {
     HKEY key = nullptr;
-    const LONG result = RegCreateKeyA(RootHandle(root), Terminated(subkey).c_str(), &key);
+    const LONG result = RegCreateKeyW(RootHandle(root), Widen(subkey).c_str(), &key);
     return Opened(result, key);
 }
 
 std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKeyForAllAccess(shell::RegRoot root,
                                                                            std::string_view subkey) {
     HKEY key = nullptr;
-    const LONG result = RegCreateKeyExA(RootHandle(root), Terminated(subkey).c_str(), 0, nullptr,
+    const LONG result = RegCreateKeyExW(RootHandle(root), Widen(subkey).c_str(), 0, nullptr,
                                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     return Opened(result, key);
 }
@@ -87,44 +85,46 @@ std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKeyForAllAccess(shell
 bool WindowsRegistry::DeleteKey(shell::RegRoot root, std::string_view subkey) {
     // An empty subkey would name the root key itself.
     if (subkey.empty()) return false;
-    return RegDeleteKeyA(RootHandle(root), Terminated(subkey).c_str()) == ERROR_SUCCESS;
+    return RegDeleteKeyW(RootHandle(root), Widen(subkey).c_str()) == ERROR_SUCCESS;
 }
 
 bool WindowsRegistry::SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) {
-    const std::string data = Terminated(text);
-    return RegSetValueExA(Handle(key), Terminated(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>(data.size() + 1)) == ERROR_SUCCESS;
+    const std::wstring data = Widen(text);
+    return RegSetValueExW(Handle(key), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 bool WindowsRegistry::SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) {
     const DWORD data = number;
-    return RegSetValueExA(Handle(key), Terminated(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+    return RegSetValueExW(Handle(key), Widen(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
                           sizeof data) == ERROR_SUCCESS;
 }
 
 std::optional<std::string> WindowsRegistry::QueryString(shell::RegistryKey& key, std::string_view name) {
-    const std::string valueName = Terminated(name);
-    // The whole data, however long: the caller decides what is too long. The size answered
-    // without a buffer may exceed the code-page form, so the second answer gives the length; when
-    // the value grows in between, ask again.
+    const std::wstring valueName = Widen(name);
+    // The whole data, however long: the caller decides what is too long. When the value grows
+    // between asking its size and reading it, ask again.
     for (;;) {
         DWORD type = 0;
         DWORD size = 0;
-        if (RegQueryValueExA(Handle(key), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+        if (RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
             !IsString(type)) {
             return std::nullopt;
         }
-        std::vector<BYTE> buffer(size + 1);
-        DWORD length = static_cast<DWORD>(buffer.size());
-        const LONG result = RegQueryValueExA(Handle(key), valueName.c_str(), nullptr, &type, buffer.data(), &length);
+        // One character more than asked for, so that an odd byte count still fits.
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1);
+        DWORD length = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        const LONG result = RegQueryValueExW(Handle(key), valueName.c_str(), nullptr, &type,
+                                             reinterpret_cast<BYTE*>(buffer.data()), &length);
         if (result == ERROR_MORE_DATA) continue;
         if (result != ERROR_SUCCESS || !IsString(type)) return std::nullopt;
-        return std::string(reinterpret_cast<const char*>(buffer.data()), length);
+        // Whole characters only: an odd last byte is no part of the text.
+        return Narrow(std::wstring_view(buffer.data(), length / sizeof(wchar_t)));
     }
 }
 
 bool WindowsRegistry::DeleteValue(shell::RegistryKey& key, std::string_view name) {
-    return RegDeleteValueA(Handle(key), Terminated(name).c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueW(Handle(key), Widen(name).c_str()) == ERROR_SUCCESS;
 }
 
 }  // namespace win

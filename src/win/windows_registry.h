@@ -1,6 +1,6 @@
 #pragma once
-// The real registry behind shell::Registry, through the code-page ("A") functions of advapi32:
-// text passes as the system code page's bytes, exactly as the shell entries are specified.
+// The real registry behind shell::Registry, through the wide functions of advapi32: names and text
+// reach the registry whole, whatever the system code page is.
 
 #include "shell/registry.h"
 

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "app/hand_off.h"
 
 using ::testing::ElementsAre;
@@ -17,6 +21,64 @@ TEST(HandOff, AVisibleWindowWithNothingToSayIsOnlyBroughtForward) {
     EXPECT_TRUE(ShouldSendHandOff(true, "/m"));
     EXPECT_TRUE(ShouldSendHandOff(false, ""));
     EXPECT_TRUE(ShouldSendHandOff(false, "/m"));
+}
+
+// What the later copy does once it found the running window, in the order it does it.
+class RecordingRunningWindow : public RunningWindow {
+public:
+    explicit RecordingRunningWindow(bool visible) : visible_(visible) {}
+    bool Visible() const override { return visible_; }
+    void AllowForeground() override { calls.push_back("allow foreground"); }
+    void SendHandOff(std::string_view payload) override { calls.push_back("send " + std::string(payload)); }
+    void Restore() override { calls.push_back("restore"); }
+
+    std::vector<std::string> calls;
+
+private:
+    bool visible_;
+};
+
+TEST(HandOff, TheForegroundRightGoesOverBeforeAnythingIsSent) {
+    struct Case {
+        bool visible;
+        std::string text;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {true, "", {"allow foreground", "restore"}},
+        {false, "", {"allow foreground", std::string("send \0", 6)}},
+        {true, "/m", {"allow foreground", "send /m"}},
+        {false, "C:\\Menus\\", {"allow foreground", "send C:\\Menus\\"}},
+    };
+    for (const Case& c : cases) {
+        RecordingRunningWindow window(c.visible);
+        HandOver(window, c.text);
+        EXPECT_EQ(window.calls, c.calls) << "visible " << c.visible << ", text \"" << c.text << "\"";
+    }
+}
+
+TEST(HandOff, TheMutexOutcomeDecidesWhoIsFirst) {
+    constexpr uint32_t kSuccess = 0, kAccessDenied = 5, kInvalidHandle = 6, kAlreadyExists = 183,
+                       kNoSystemResources = 1450;
+    struct Case {
+        bool gotHandle;
+        uint32_t error;
+        FirstInstance answer;
+    };
+    const Case cases[] = {
+        {true, kSuccess, FirstInstance::Yes},            // created it
+        {true, kAlreadyExists, FirstInstance::No},       // opened the running copy's
+        {false, kAccessDenied, FirstInstance::No},       // it exists, and its owner keeps us out
+        {false, kAlreadyExists, FirstInstance::No},      // not seen, but says the same
+        {false, kInvalidHandle, FirstInstance::Unknown}, // another kind of object holds the name
+        {false, kNoSystemResources, FirstInstance::Unknown},
+        {false, kSuccess, FirstInstance::Unknown},       // failed without saying why
+        {true, kAccessDenied, FirstInstance::Yes},       // a handle is a created mutex
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecideFirstInstance(c.gotHandle, c.error), c.answer)
+            << "handle " << c.gotHandle << ", error " << c.error;
+    }
 }
 
 TEST(HandOff, ReceiverTakesOnlyPlausibleSizes) {
@@ -64,4 +126,31 @@ TEST(CommandQueue, ATextArrivingWhileAnotherRunsWaitsForIt) {
     queue.RunStartup("");
     queue.Receive("a");
     EXPECT_THAT(ran, ElementsAre("begin ", "end ", "begin a", "end a", "begin b", "end b"));
+}
+
+TEST(CommandQueue, NothingRunsOnceClosed) {
+    std::vector<std::string> ran;
+    CommandQueue* self = nullptr;
+    CommandQueue queue([&](const std::string& text) {
+        ran.push_back(text);
+        // The window goes away in the middle of a command that lets messages through.
+        if (text == "a") {
+            self->Receive("b");
+            self->Close();
+        }
+    });
+    self = &queue;
+    queue.RunStartup("");
+    queue.Receive("a");
+    queue.Receive("c");
+    EXPECT_THAT(ran, ElementsAre("", "a"));
+}
+
+TEST(CommandQueue, AQueueClosedBeforeStartUpRunsNothing) {
+    std::vector<std::string> ran;
+    CommandQueue queue([&](const std::string& text) { ran.push_back(text); });
+    queue.Receive("early");
+    queue.Close();
+    queue.RunStartup("own");
+    EXPECT_TRUE(ran.empty());
 }

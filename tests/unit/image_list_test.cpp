@@ -88,3 +88,64 @@ TEST_F(Images, ObserversHearEveryChange) {
     list.Clear();
     EXPECT_THAT(recorder.heard, ElementsAre("removed 1", "added 4", "resolved 4", "cleared"));
 }
+
+namespace {
+
+// Makes pixels the way the shell may: while they are made, messages are handled, and a handler
+// (a hand-off that reloads the document, an edit) changes the list. `meanwhile` is that handler,
+// run once, in the middle of the first picture.
+struct ChangedWhileMaking : PictureResolver {
+    EntryPictureResolver& inner;
+    std::function<void()> meanwhile;
+    explicit ChangedWhileMaking(EntryPictureResolver& resolver) : inner(resolver) {}
+    Pixels Resolve(const ImageSource& source) override {
+        if (meanwhile) std::exchange(meanwhile, nullptr)();
+        return inner.Resolve(source);
+    }
+};
+
+}  // namespace
+
+// The pixels made for an image go to that image only: not to an image that took its place while
+// they were made, and not into a list that was emptied or grew meanwhile.
+TEST_F(Images, PixelsMadeWhileTheListChangesGoToTheirOwnImageOnly) {
+    ChangedWhileMaking changing{resolver};
+    list.SetResolver(&changing);
+    struct Recorder : ImageListObserver {
+        std::vector<std::string> heard;
+        void OnCleared() override {}
+        void OnAdded(ImageId) override {}
+        void OnRemoved(ImageId) override {}
+        void OnResolved(ImageId id) override { heard.push_back("resolved " + std::to_string(id)); }
+    } recorder;
+    list.AddObserver(&recorder);
+    maker.shellIcons.insert({"C:\\new", "C:\\new0"});
+    const auto newColour = FakePictureMaker::Flat(FakePictureMaker::ShellColour("C:\\new"));
+
+    // A new document: the list is emptied and filled anew, its first image in the same slot.
+    changing.meanwhile = [&] {
+        list.Clear();
+        list.Add("n", ImageSource::Entry("", "C:\\new"));
+    };
+    const ImageId first = list.Find("a");
+    list.Resolve(first);
+    const ImageId fresh = list.Find("n");
+    ASSERT_NE(fresh, kNoImage);
+    EXPECT_FALSE(list.IsResolved(fresh));
+    EXPECT_EQ(list.PicturePixels(0), newColour);
+    EXPECT_THAT(recorder.heard, ElementsAre("resolved " + std::to_string(fresh)));
+
+    // Another image is removed and the list grows far beyond what it held: the image being made
+    // is still there and gets its pixels.
+    recorder.heard.clear();
+    changing.meanwhile = [&] {
+        list.Remove("n");
+        for (int i = 0; i < 5000; ++i) list.Add("k" + std::to_string(i), ImageSource::Entry("", "C:\\new0"));
+    };
+    const ImageId kept = list.Add("m", ImageSource::Entry("", "C:\\new"));
+    EXPECT_EQ(list.Resolve(kept), newColour);
+    EXPECT_THAT(recorder.heard, ElementsAre("resolved " + std::to_string(kept)));
+    EXPECT_EQ(list.Count(), 5001);
+    EXPECT_EQ(list.Position("m"), 1);
+    for (int position = 2; position <= 5001; ++position) ASSERT_FALSE(list.IsResolved(list.At(position))) << position;
+}

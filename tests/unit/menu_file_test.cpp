@@ -227,3 +227,37 @@ TEST(MenuFileText, TenThousandEntriesRoundTrip) {
     ASSERT_EQ(read.size(), entries.size());
     EXPECT_EQ(read.back()->Caption, "Entry 10000");
 }
+
+// A hand-edited or damaged file may nest elements inside an entry without limit. Reading it must
+// not use stack per level: the file is reopened at every start, under Wine with about 1 MB of
+// stack, so one such file would otherwise stop the program from ever starting again.
+TEST(MenuFileText, AMillionLevelsInsideOneEntryAreReadWithoutRecursion) {
+    constexpr int kDepth = 1'000'000;
+    std::string open, close;
+    for (int i = 0; i < kDepth; ++i) open += "<b>";
+    for (int i = 0; i < kDepth; ++i) close += "</b>";
+    const std::string first = "<menus><Menu id=\"1\" key=\"M1\" parent=\"M0\" image=\"\" FilePath=\"C:\\\" FileType=\"0\">Top";
+    const std::string after = "<Menu id=\"2\" key=\"M2\" parent=\"M0\" image=\"\" FilePath=\"x\" FileType=\"0\">after</Menu>";
+
+    struct Case {
+        const char* shape;
+        std::string text;
+        bool wellFormed;
+        std::vector<std::string> captions;  // what is read, in order
+    };
+    const Case cases[] = {
+        // Every character of the element and its descendants is the caption, however deep.
+        {"closed", first + open + "bottom" + close + "</Menu>" + after + "</menus>", true, {"Topbottom", "after"}},
+        {"text at every level", first + open + "bottom" + close + "end</Menu>" + after + "</menus>", true,
+         {"Topbottomend", "after"}},
+        // Never closed: not XML, so nothing is read, and the partial tree the parser built is let go.
+        {"unclosed", first + open + "bottom", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        clsMenuItems items;
+        const auto report = ParseMenuText(c.text, items);
+        EXPECT_EQ(report.wellFormed, c.wellFormed);
+        EXPECT_EQ(Captions(items, items), c.captions);
+    }
+}

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/menu_views.h"
+#include "model/menu_file.h"
 #include "tray/launcher_menu.h"
 #include "unit/fakes.h"
 #include "unit/picture_fakes.h"
@@ -205,7 +207,7 @@ TEST_F(Views, AfterARemovalTheRebuiltMenuShowsTheRightPictures) {
     views.BuildViews();
     for (const char* key : {"M3", "M2"}) {
         EXPECT_TRUE(views.ImageExists(key));
-        images->Remove(key);
+        EXPECT_TRUE(views.RemoveEntryImage(key));
         gMenuItems->RemoveMenu(key);
     }
     ASSERT_TRUE(tree.RemoveAt(3));  // M2 with M3
@@ -303,29 +305,36 @@ TEST_F(Views, CollapseTreeLeavesOnlyTheTopLevelVisible) {
     for (const char* key : {"M1", "M2", "M3"}) EXPECT_FALSE(tree.Node(tree.Find(key)).expanded) << key;
 }
 
+namespace {
+
+// What a tree mirror hears, in order; `outside` counts what it heard outside a batch.
+struct Recorder : TreeObserver {
+    std::vector<std::string> heard;
+    int depth = 0, outside = 0;
+    void Note(const char* what) {
+        heard.push_back(what);
+        if (depth == 0) ++outside;
+    }
+    void OnBeginUpdate() override { heard.push_back("begin"); ++depth; }
+    void OnEndUpdate() override { heard.push_back("end"); --depth; }
+    void OnCleared() override { Note("cleared"); }
+    void OnAdded(NodeId) override { Note("added"); }
+    void OnRemoved(NodeId, const std::vector<NodeId>&) override { Note("removed"); }
+    void OnTextChanged(NodeId) override { Note("text"); }
+    void OnImageChanged(NodeId) override { Note("image"); }
+    void OnExpandedChanged(NodeId) override { Note("expanded"); }
+    void OnSelectionChanged() override { Note("selected"); }
+    void OnDropHighlightChanged() override { Note("highlight"); }
+    void OnEnsureVisible(NodeId) override { Note("visible"); }
+    void OnImageListAttached(bool) override { Note("attached"); }
+};
+
+}  // namespace
+
 // Building a whole tree reaches the mirror as one batch, so that it can apply the per-node work
 // (expand, scroll into view, select) once.
 TEST_F(Views, BuildTreeIsOneBatch) {
-    struct Recorder : TreeObserver {
-        std::vector<std::string> heard;
-        int depth = 0, outside = 0;
-        void Note(const char* what) {
-            heard.push_back(what);
-            if (depth == 0) ++outside;
-        }
-        void OnBeginUpdate() override { heard.push_back("begin"); ++depth; }
-        void OnEndUpdate() override { heard.push_back("end"); --depth; }
-        void OnCleared() override { Note("cleared"); }
-        void OnAdded(NodeId) override { Note("added"); }
-        void OnRemoved(NodeId, const std::vector<NodeId>&) override { Note("removed"); }
-        void OnTextChanged(NodeId) override { Note("text"); }
-        void OnImageChanged(NodeId) override { Note("image"); }
-        void OnExpandedChanged(NodeId) override { Note("expanded"); }
-        void OnSelectionChanged() override { Note("selected"); }
-        void OnDropHighlightChanged() override { Note("highlight"); }
-        void OnEnsureVisible(NodeId) override { Note("visible"); }
-        void OnImageListAttached(bool) override { Note("attached"); }
-    } recorder;
+    Recorder recorder;
     Store(1, "M0");
     Store(2, "M1");
     tree.SetObserver(&recorder);
@@ -335,4 +344,203 @@ TEST_F(Views, BuildTreeIsOneBatch) {
     EXPECT_EQ(recorder.heard.back(), "end");
     EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "begin"), 1);
     EXPECT_EQ(recorder.outside, 0);
+}
+
+namespace {
+
+// The fixed items as every build makes them: caption, and the key of the fixed image they show.
+struct FixedItemLook {
+    const char* key;
+    const char* caption;
+    const char* picture;  // "" for none
+};
+constexpr FixedItemLook kFixedLooks[] = {
+    {"additem", "Add Item", "newmenu"},   {"sep1", "-", ""},          {"edititem", "Edit Item", "editmenu"},
+    {"removeitem", "Remove Item", "removemenu"}, {"sep2", "-", ""},    {"new", "New Menu", "new"},
+    {"open", "Open Menu", "open"},        {"sep3", "-", ""},          {"save", "Save Menu", "save"},
+    {"saveas", "Save As Menu", ""},       {"sep4", "-", ""},          {"show", "Show", ""},
+    {"settings", "Settings", "tools"},    {"sep5", "-", ""},          {"closemenu", "&Close Menu", ""},
+    {"exit", "E&xit", ""},
+};
+
+struct OddKeys : Views {
+    // Every fixed item keeps its caption and picture and stays a plain item without a submenu, and
+    // the fixed images keep the first eight places of the image list.
+    void ExpectFixedItemsUntouched() {
+        for (const FixedItemLook& look : kFixedLooks) {
+            SCOPED_TRACE(look.key);
+            const int index = Menu().IndexForKey(look.key);
+            ASSERT_NE(index, 0);
+            EXPECT_FALSE(Menu().IsEntryItem(index));
+            EXPECT_EQ(Item(look.key).caption, look.caption);
+            EXPECT_EQ(PictureKey(look.key), look.picture);
+            EXPECT_THAT(Menu().Children(index), IsEmpty());
+        }
+        for (int p = 1; p <= 8; ++p) EXPECT_EQ(images->Get(images->At(p)).key, kFixedImageKeys[p - 1]);
+    }
+    std::vector<std::string> EntryCaptions(int parent) {
+        std::vector<std::string> captions;
+        for (int index : Menu().Children(parent))
+            if (Menu().IsEntryItem(index)) captions.push_back(Menu().Item(index)->caption);
+        return captions;
+    }
+    // Where an entry stands and what its picture shows.
+    void ExpectEntriesInPlace(const std::string& key) {
+        const int odd = Menu().IndexForEntryKey(key);
+        ASSERT_NE(odd, 0);
+        EXPECT_EQ(Menu().Item(odd)->parent, 0);
+        EXPECT_THAT(EntryCaptions(0), ElementsAre(gMenuItems->MenuItem(key)->Caption));
+        EXPECT_THAT(EntryCaptions(odd), ElementsAre("Child"));
+        const int picture = Menu().Item(odd)->picture;
+        ASSERT_GT(picture, 7);
+        EXPECT_EQ(images->Get(images->At(picture + 1)).source.target, "C:\\odd");
+    }
+};
+
+}  // namespace
+
+// A hand-edited file can key an entry, or name its parent, like one of the launcher menu's fixed
+// items or images. Entries resolve among entries only: a parent that names no entry is the top
+// level, and an entry never hangs under, renames or re-pictures a fixed item.
+TEST_F(OddKeys, EntriesKeyedOrParentedLikeFixedItemsLeaveTheFixedItemsAlone) {
+    struct Case {
+        const char* key;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"M1", "exit"},  {"M1", "settings"}, {"M1", "sep1"},     {"M1", "sep5"},   {"M1", "show"},
+        {"M1", "closemenu"}, {"M1", "open"}, {"M1", "M0SEP"},    {"M1", "additem"},
+        {"exit", "M0"},  {"open", "M0"},     {"show", "M0"},     {"closemenu", "M0"}, {"settings", "exit"},
+        {"sep1", "M0"},  {"M0SEP", "M0"},    {"tools", "M0"},    {"mainmenu", "open"}, {"entry:open", "M0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " under " + c.parent);
+        CreateMenuItems();
+        const std::string text = std::string("<menus><Menu id=\"1\" key=\"") + c.key + "\" parent=\"" + c.parent +
+                                 "\" image=\"\" FilePath=\"C:\\odd\" FileType=\"0\">Odd</Menu>"
+                                 "<Menu id=\"2\" key=\"M2\" parent=\"" + c.key +
+                                 "\" image=\"\" FilePath=\"C:\\child\" FileType=\"0\">Child</Menu></menus>";
+        ASSERT_EQ(ParseMenuText(text).added, 2);
+        views.BuildViews();
+
+        EXPECT_EQ(ParentKey(c.key), "M0");
+        EXPECT_EQ(ParentKey("M2"), c.key);
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+        ApplyTrayMenuMode(Menu());
+        EXPECT_THAT(VisibleCaptions(Menu()), ElementsAre("Show", "-", "&Close Menu", "E&xit", "-", "Odd"));
+        ApplyEditMenuMode(Menu(), false);
+        EXPECT_THAT(VisibleCaptions(Menu()),
+                    ElementsAre("Add Item", "Edit Item", "Remove Item", "-", "&Close Menu", "-", "Odd"));
+
+        const MenuItemPtr odd = gMenuItems->MenuItem(c.key);
+        odd->Caption = "Edited";
+        views.EditMenu(odd);
+        EXPECT_EQ(Menu().Item(Menu().IndexForEntryKey(c.key))->caption, "Edited");
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+
+        views.RefreshMenu(true);
+        ExpectEntriesInPlace(c.key);
+        ExpectFixedItemsUntouched();
+
+        // One entry added on its own, under the odd one, lands in its submenu too.
+        auto late = std::make_shared<clsMenuItem>();
+        late->Menu_ID = 3;
+        late->Menu_Key = "M3";
+        late->Parant_Menu = c.key;
+        late->Caption = "Late";
+        ASSERT_TRUE(gMenuItems->AddMenu(late));
+        views.AddMenu(late);
+        EXPECT_THAT(EntryCaptions(Menu().IndexForEntryKey(c.key)), ElementsAre("Child", "Late"));
+        ExpectFixedItemsUntouched();
+
+        // Removing the odd entry takes its own image, never the fixed one of the same key.
+        const int fixedImages = 8;
+        const int before = images->Count();
+        EXPECT_TRUE(views.RemoveEntryImage(c.key));
+        EXPECT_FALSE(views.RemoveEntryImage(c.key));
+        gMenuItems->RemoveMenu(c.key);
+        views.RefreshMenu(true);
+        EXPECT_EQ(images->Count(), before - 1);
+        for (int p = 1; p <= fixedImages; ++p) EXPECT_EQ(images->Get(images->At(p)).key, kFixedImageKeys[p - 1]);
+        EXPECT_EQ(Menu().IndexForEntryKey(c.key), 0);
+        for (const FixedItemLook& look : kFixedLooks) EXPECT_EQ(PictureKey(look.key), look.picture) << look.key;
+    }
+}
+
+// Revealing and selecting each entry as it is added walks all of its ancestors, which makes a
+// build quadratic in depth; the collapse at the end of a whole build decides what shows anyway.
+TEST_F(Views, AWholeBuildRevealsAndSelectsNoEntryOneByOne) {
+    for (int id = 1; id <= 50; ++id) Store(id, "M" + std::to_string(id - 1));
+    Recorder recorder;
+    tree.SetObserver(&recorder);
+    views.BuildTree();
+    tree.SetObserver(nullptr);
+    EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "visible"), 0);
+    EXPECT_LE(std::count(recorder.heard.begin(), recorder.heard.end(), "selected"), 1);
+    EXPECT_EQ(tree.Selected(), tree.Find("M0"));
+    EXPECT_THAT(VisibleNodes(), ElementsAre("M0", "M1"));
+    for (int id = 1; id <= 50; ++id) EXPECT_FALSE(tree.Node(tree.Find("M" + std::to_string(id))).expanded) << id;
+}
+
+namespace {
+
+struct LargeViews : Views {
+    // Every entry has its node under its parent's and its item in its parent's submenu.
+    void ExpectEveryEntryUnderItsParent() {
+        ASSERT_EQ(tree.Count(), static_cast<int>(gMenuItems->Count()) + 1);
+        for (const std::string& key : gMenuItems->Ids()) {
+            const MenuItemPtr entry = gMenuItems->MenuItem(key);
+            const NodeId node = tree.Find(key);
+            ASSERT_NE(node, kNoNode) << key;
+            ASSERT_EQ(tree.Node(tree.Node(node).parent).key, entry->Parant_Menu) << key;
+            const int item = Menu().IndexForEntryKey(key);
+            ASSERT_NE(item, 0) << key;
+            ASSERT_EQ(Menu().Item(item)->parent, Menu().IndexForEntryKey(entry->Parant_Menu)) << key;
+            ASSERT_EQ(PictureKey(key), key) << key;
+        }
+    }
+    // Only the root and the top level show, and the root holds the selection.
+    void ExpectOnlyTheTopLevelShown(std::size_t topLevel) {
+        const std::vector<std::string> visible = VisibleNodes();
+        ASSERT_EQ(visible.size(), topLevel + 1);
+        for (std::size_t i = 1; i < visible.size(); ++i)
+            ASSERT_EQ(tree.Node(tree.Find(visible[i])).parent, tree.Find("M0")) << visible[i];
+        EXPECT_EQ(tree.Selected(), tree.Find("M0"));
+        EXPECT_TRUE(tree.Node(tree.Find("M0")).expanded);
+    }
+};
+
+}  // namespace
+
+// Correctness on odd shapes, not speed: the benchmark measures that.
+TEST_F(LargeViews, AHundredThousandDeepChainIsBuiltWhole) {
+    constexpr int kDepth = 100'000;
+    for (int id = 1; id <= kDepth; ++id) Store(id, "M" + std::to_string(id - 1));
+    views.BuildViews();
+    ExpectEveryEntryUnderItsParent();
+    ExpectOnlyTheTopLevelShown(1);
+    EXPECT_THAT(Menu().Children(Menu().IndexForEntryKey("M" + std::to_string(kDepth))), IsEmpty());
+
+    views.RefreshMenu(true);
+    ExpectEveryEntryUnderItsParent();
+    // The deepest entry edited: its image moves to the end and every item is renumbered.
+    views.EditMenu(gMenuItems->MenuItem("M1"));
+    ExpectEveryEntryUnderItsParent();
+}
+
+TEST_F(LargeViews, TwentyThousandAtTheTopAndTwentyThousandInOneFolderAreBuiltWhole) {
+    constexpr int kWidth = 20'000;
+    Store(1, "M0");
+    for (int id = 2; id <= kWidth + 1; ++id) Store(id, "M1");
+    for (int id = kWidth + 2; id <= 2 * kWidth; ++id) Store(id, "M0");
+    views.BuildViews();
+    ExpectEveryEntryUnderItsParent();
+    ExpectOnlyTheTopLevelShown(kWidth);
+    EXPECT_EQ(Menu().Children(Menu().IndexForEntryKey("M1")).size(), static_cast<std::size_t>(kWidth));
+    EXPECT_EQ(Menu().Children(0).size(), 16u + 1u + kWidth);
+
+    views.RefreshMenu(true);
+    ExpectEveryEntryUnderItsParent();
 }

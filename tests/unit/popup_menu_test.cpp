@@ -94,6 +94,31 @@ TEST(PopupMenu, ARepeatedKeyAddsItsItemButKeepsNamingTheFirst) {
     EXPECT_THAT(VisibleCaptions(menu), ElementsAre("First", "Second"));
 }
 
+// Entry items have a key table of their own: an entry keyed like a command item neither finds
+// that item nor is found in its place.
+TEST(PopupMenu, EntryItemsAreFoundAmongEntriesOnly) {
+    PopupMenu menu;
+    const int exit = menu.AddMenuItem("E&xit", "", 0, 0, -1, false, true, "exit");
+    const int separator = menu.AddMenuItem("-", "", 0, 0, -1, false, true, "M0SEP");
+    EXPECT_EQ(menu.IndexForEntryKey("exit"), 0);
+    EXPECT_EQ(menu.IndexForEntryKey("M0SEP"), 0);
+
+    const int entry = menu.AddEntryItem("Odd", menu.IndexForEntryKey("exit"), 3, "exit");
+    const int child = menu.AddEntryItem("Child", menu.IndexForEntryKey("exit"), -1, "M2");
+    const int keyless = menu.AddEntryItem("No key", 0, -1, "");
+    EXPECT_EQ(menu.Item(entry)->parent, 0);
+    EXPECT_EQ(menu.Item(entry)->picture, 3);
+    EXPECT_EQ(menu.Item(child)->parent, entry);
+    EXPECT_THAT(menu.Children(exit), IsEmpty());
+    EXPECT_EQ(menu.IndexForKey("exit"), exit);  // the command keeps its key
+    EXPECT_EQ(menu.IndexForEntryKey("exit"), entry);
+    EXPECT_EQ(menu.IndexForEntryKey(""), 0);
+    EXPECT_EQ(menu.IndexForKey("M2"), child);  // an entry no fixed item shadows is found either way
+
+    for (int index : {exit, separator, 0, 99}) EXPECT_FALSE(menu.IsEntryItem(index)) << index;
+    for (int index : {entry, child, keyless}) EXPECT_TRUE(menu.IsEntryItem(index)) << index;
+}
+
 TEST(PopupMenu, SettersChangeTheirItemAndPassOverIndexesThatNameNone) {
     PopupMenu menu;
     const int a = menu.AddMenuItem("A", "", 0, 0, -1, false, true, "a");

@@ -15,6 +15,12 @@ using shell::RegRoot;
 
 namespace {
 
+std::string Repeat(const std::string& piece, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += piece;
+    return text;
+}
+
 // ---- Full paths ----------------------------------------------------------------------------
 
 struct SplitCase {
@@ -122,7 +128,7 @@ TEST_F(RegistryOperationsTest, ReadsTheTextWithoutLeadingBlanksUpToItsFirstNul) 
         {std::string("    \0", 5), ""},
         {std::string("One\0Two\0", 8), "One"},
         {"True", "True"},                            // stored without its NUL
-        {std::string("Caf\xE9 \x80\0", 7), "Café €"},  // code-page bytes come back as UTF-8
+        {std::string("Café € Łódź 中文") + '\0', "Café € Łódź 中文"},  // whole, also outside the code page
     };
     for (const auto& [data, text] : cases) {
         Stored(data);
@@ -138,13 +144,12 @@ TEST_F(RegistryOperationsTest, ReadsOnlyWhatFitsIn255BytesWithItsNul) {
         {std::string(255, 'x'), ""},                            // no room left for the NUL
         {std::string("abc\0", 4) + std::string(251, 'x'), "abc"},   // 255 bytes of data in all
         {std::string("abc\0", 4) + std::string(252, 'x'), ""},      // the data itself does not fit
-        // The limit counts code-page bytes: 254 "é" are 254 bytes there (508 in UTF-8).
-        {std::string(254, '\xE9') + '\0', [] {
-             std::string s;
-             for (int i = 0; i < 254; ++i) s += "é";
-             return s;
-         }()},
-        {std::string(255, '\xE9') + '\0', ""},
+        // The limit counts code-page bytes: 254 "é" are 254 bytes there (508 in UTF-8), and a
+        // character that the code page lacks counts as its one default character.
+        {Repeat("é", 254) + '\0', Repeat("é", 254)},
+        {Repeat("é", 255) + '\0', ""},
+        {Repeat("€", 200) + Repeat("中", 54) + '\0', Repeat("€", 200) + Repeat("中", 54)},
+        {Repeat("中", 255) + '\0', ""},
     };
     for (const auto& [data, text] : cases) {
         Stored(data);
@@ -177,11 +182,11 @@ TEST_F(RegistryOperationsTest, WritesOpenTheExistingKeyForWritingAndNeverCreateI
     operations.WriteRegDword(kSettings, "Contexts", 3);
     const std::string key = kSettings;
     EXPECT_THAT(registry.calls, ElementsAre("CreateKey " + key, "Close " + key,                         //
-                                            "OpenKey " + key + "|write", "SetString " + key + "|FirstLoad|Zo\xEB",
+                                            "OpenKey " + key + "|write", "SetString " + key + "|FirstLoad|Zoë",
                                             "Close " + key,  //
                                             "OpenKey " + key + "|write", "SetDword " + key + "|Contexts|3",
                                             "Close " + key));
-    EXPECT_EQ(registry.Get(key, "FirstLoad")->data, std::string("Zo\xEB\0", 4));  // code page, with its NUL
+    EXPECT_EQ(registry.Get(key, "FirstLoad")->data, std::string("Zoë\0", 5));  // whole, with its NUL
     EXPECT_EQ(operations.ReadRegString(kSettings, "FirstLoad"), "Zoë");
 }
 
@@ -414,12 +419,16 @@ TEST_F(ShellEntriesTest, AFailedStepLeavesTheFollowingStepsToRun) {
     EXPECT_THAT(prompts.shown, IsEmpty());
 }
 
-TEST_F(ShellEntriesTest, TheProgramFolderReachesTheRegistryInTheCodePage) {
-    shell::ShellEntries accented{registry, codePage, prompts, "C:\\Café Programs"};
+TEST_F(ShellEntriesTest, TheProgramFolderReachesTheRegistryWhole) {
+    // "Ł" and "中" are not in the code page: a folder named with them must still be found.
+    const std::string folder = "C:\\Users\\Łukasz\\Café 中文";
+    shell::ShellEntries accented{registry, codePage, prompts, folder};
     accented.SetExplorerCommand("add");
-    accented.SetStartupEntry(shell::StartupCommand("C:\\Café Programs"), "Add");
-    EXPECT_EQ(registry.Get(kCommand, "")->data, std::string("\"C:\\Caf\xE9 Programs\\TovrinKits.exe\" %1") + '\0');
-    EXPECT_EQ(registry.Get(kRun, "TovrinKits")->data, std::string("\"C:\\Caf\xE9 Programs\\TovrinKits.exe\" /m") + '\0');
+    accented.SetStartupEntry(shell::StartupCommand(folder), "Add");
+    accented.SetBrowserEntries("add");
+    EXPECT_EQ(registry.Get(kCommand, "")->data, "\"" + folder + "\\TovrinKits.exe\" %1" + '\0');
+    EXPECT_EQ(registry.Get(kRun, "TovrinKits")->data, "\"" + folder + "\\TovrinKits.exe\" /m" + '\0');
+    EXPECT_EQ(registry.Get(kAddTo, "")->data, folder + "\\IE\\TovrinAddTo.html" + '\0');
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <commctrl.h>
 #include <wincodec.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -349,4 +353,66 @@ TEST(ImageListMirror, ATimerTickWhilePicturesAreMadeLeavesTheQueueWhole) {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     EXPECT_TRUE(mirror.Idle());
+}
+
+namespace {
+
+// A shell whose first icon takes long enough for a hand-off to arrive: while it pumps messages,
+// a timer reloads the document, which empties the image list and fills it anew.
+struct ReloadedMeanwhile : PumpingShell {
+    static inline std::function<void()> reload;
+    static void CALLBACK Reload(HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        if (reload) std::exchange(reload, nullptr)();
+    }
+    std::optional<Pixels> ShellIcon(std::string_view path) override {
+        // The shell reads the path before it starts working.
+        const std::string target(path);
+        asked.push_back(target);
+        if (asked.size() == 1) {
+            SetTimer(nullptr, 0, 1, Reload);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            MSG message;
+            while (reload && std::chrono::steady_clock::now() < deadline) {
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            }
+        }
+        return Pixels(kPicturePixelCount, Colour(target));
+    }
+};
+
+}  // namespace
+
+// The entries of the new document each show their own target's picture, never one that was being
+// made for an entry of the document that went.
+TEST(ImageListMirror, AListEmptiedWhileAPictureIsMadeShowsEachNewEntrysOwnPicture) {
+    ReloadedMeanwhile shell;
+    NoFiles files;
+    EntryPictureResolver resolver(files, shell);
+    ImageList model;
+    model.SetResolver(&resolver);
+    win::ImageListMirror mirror(model, shell);
+    for (int i = 1; i <= 3; ++i) model.Add("M" + std::to_string(i), ImageSource::Entry("", "C:\\" + std::to_string(i)));
+    for (const char* key : {"M1", "M2", "M3"}) ASSERT_GE(mirror.IndexForDisplay(key), 0);
+    const std::vector<std::string> reloaded{"N7", "N8", "N9"};
+    ReloadedMeanwhile::reload = [&] {
+        model.Clear();
+        for (const std::string& key : reloaded) model.Add(key, ImageSource::Entry("", "C:\\" + key.substr(1)));
+    };
+
+    const auto makeAll = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (mirror.MakeQueued(std::chrono::milliseconds(500)) && std::chrono::steady_clock::now() < deadline) {}
+    };
+    makeAll();
+    ASSERT_EQ(ReloadedMeanwhile::reload, nullptr);
+    for (const std::string& key : reloaded) ASSERT_GE(mirror.IndexForDisplay(key), 0) << key;  // shown now
+    makeAll();
+    EXPECT_TRUE(mirror.Idle());
+    for (const std::string& key : reloaded) {
+        const int index = mirror.IndexForDisplay(key);
+        ASSERT_GE(index, 0) << key;
+        EXPECT_EQ(DrawnCentre(mirror.Handle(), index), PumpingShell::Colour("C:\\" + key.substr(1)) & 0xFFFFFFu) << key;
+    }
 }

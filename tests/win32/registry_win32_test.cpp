@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/argument_text.h"
 #include "shell/registry_operations.h"
 #include "shell/shell_entries.h"
 #include "unit/fakes.h"
@@ -12,11 +13,25 @@
 #include "win/windows_code_page.h"
 #include "win/windows_registry.h"
 #include "win32/registry_scratch.h"
+#include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
+
+// The whole content of a small file; empty when it cannot be read.
+std::string FileText(const std::string& path) {
+    const HANDLE file = CreateFileW(win::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text(65536, '\0');
+    DWORD read = 0;
+    if (!ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) read = 0;
+    CloseHandle(file);
+    text.resize(read);
+    return text;
+}
 
 std::string Repeat(const std::string& piece, int count) {
     std::string text;
@@ -92,10 +107,38 @@ TEST_F(RealRegistry, ReadsTextUpTo254CodePageBytesWithoutLeadingBlanks) {
         {std::string(1000, 'x'), ""},
         {Repeat("é", 254), Repeat("é", 254)},  // one byte each in the code page
         {Repeat("é", 255), ""},
+        // Characters that the code page lacks come back whole; each counts as one byte.
+        {"Łódź 中文", "Łódź 中文"},
+        {Repeat("中", 254), Repeat("中", 254)},
+        {Repeat("中", 255), ""},
     };
     for (const auto& [stored, read] : cases) {
         operations.WriteRegString(Path(), "Value", stored);
         EXPECT_EQ(operations.ReadRegString(Path(), "Value"), read) << stored.size();
+    }
+}
+
+TEST_F(RealRegistry, ReadsStringsOfOddShapesThatAnotherProgramStored) {
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"NoNul", REG_SZ, WideBytes(" True", false), "True"},
+        {"OddByte", REG_SZ, WideBytes("True", false) + "x", "True"},
+        {"TextAfterNul", REG_SZ, WideBytes("One") + WideBytes("Two"), "One"},
+        {"OneByte", REG_SZ, "x", ""},
+        {"Empty", REG_SZ, "", ""},
+        {"Expand", REG_EXPAND_SZ, WideBytes("%TEMP%"), "%TEMP%"},
+        {"Multi", REG_MULTI_SZ, WideBytes("a") + WideBytes(""), ""},
+        {"Binary", REG_BINARY, WideBytes("True"), ""},
+        {"Long", REG_SZ, WideBytes(std::string(1 << 20, 'x')), ""},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteRawValue(HKEY_CURRENT_USER, Subkey(), c.name, c.type, c.bytes)) << c.name;
+        EXPECT_EQ(operations.ReadRegString(Path(), c.name), c.read) << c.name;
     }
 }
 
@@ -198,6 +241,58 @@ TEST_F(RealShellEntries, TheStartupEntryCreatesAMissingRunKey) {
     for (const auto& [name, raw] : saved) {
         if (name != L"TovrinKits") WriteRawValue(HKEY_CURRENT_USER, kRun, win::Narrow(name), raw.type, raw.bytes);
     }
+}
+
+TEST_F(RealShellEntries, AProgramFolderOutsideTheCodePageIsWrittenWhole) {
+    // "Ł" and "中" are not in code page 1252: the entries must still name the real executable.
+    const std::string other = "C:\\Users\\Łukasz\\Tovrin 中文";
+    shell::ShellEntries outside{registry, codePage, prompts, other};
+    outside.SetStartupEntry(shell::StartupCommand(other), "Add");
+    outside.SetExplorerCommand("add");
+    outside.SetBrowserEntries("add");
+    const auto run = Value(HKEY_CURRENT_USER, kRun, "TovrinKits");
+    const auto command = Value(HKEY_CLASSES_ROOT, std::string(kExplorer) + "\\command", "");
+    const auto script = Value(HKEY_CURRENT_USER, kMenu, "");
+    ASSERT_TRUE(run && command && script);
+    EXPECT_EQ(run->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" /m"));
+    EXPECT_EQ(command->bytes, WideBytes("\"" + other + "\\TovrinKits.exe\" %1"));
+    EXPECT_EQ(script->bytes, WideBytes(other + "\\IE\\Tovrinkitmenu.html"));
+}
+
+TEST_F(RealShellEntries, TheShellStartsTheProgramInAFolderWithBlanksAndHandsItTheFolder) {
+    // Unquoted, "...\\Tovrin Kits\\TovrinKits.exe %1" reads as "...\\Tovrin" with arguments, and a
+    // "Tovrin.exe" beside the program folder would be started in its place.
+    ScratchFolder scratch;
+    const std::string programFolder = scratch.Path("Tovrin Kits");
+    const std::string target = scratch.Path("Some Folder");
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(programFolder).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(target).c_str(), nullptr));
+    std::wstring helper(MAX_PATH, L'\0');
+    helper.resize(GetModuleFileNameW(nullptr, helper.data(), MAX_PATH));
+    helper = helper.substr(0, helper.find_last_of(L'\\') + 1) + L"tk_echo_command_line.exe";
+    ASSERT_TRUE(CopyFileW(helper.c_str(), win::Widen(programFolder + "\\TovrinKits.exe").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(helper.c_str(), win::Widen(scratch.Path("Tovrin.exe")).c_str(), FALSE));
+
+    shell::ShellEntries placed{registry, codePage, prompts, programFolder};
+    placed.SetExplorerCommand("add");
+    const std::wstring verb = L"Add To Tovrinkit";
+    const std::wstring file = win::Widen(target);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = verb.c_str();
+    info.lpFile = file.c_str();
+    info.nShow = SW_HIDE;
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    ASSERT_NE(info.hProcess, nullptr);
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(info.hProcess);
+
+    EXPECT_EQ(FileText(scratch.Path("Tovrin.exe.txt")), "");  // the decoy never ran
+    const std::string module = programFolder + "\\TovrinKits.exe";
+    const std::string line = FileText(module + ".txt");
+    EXPECT_EQ(line, "\"" + module + "\" " + target);
+    EXPECT_EQ(ArgumentText(line, module), target);
 }
 
 TEST_F(RealShellEntries, TheExplorerCommandQuotesTheExecutableAndIsRemovedCommandFirst) {

@@ -191,9 +191,11 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MakeSampleFiles();
-    FillSampleMenu();
     MainWindow window(module, "");
     if (!window.Create()) return 1;
+    // The window starts with the empty menu of a first start; the sample takes its place.
+    FillSampleMenu();
+    window.Views().BuildViews();
     MoveWindow(window.Handle(), 40, 40, 330, 420, TRUE);
 
     // Some of the nesting opened, as a user would leave it.

@@ -1,0 +1,20 @@
+#include "editor/window_lifecycle.h"
+
+#include "editor/parse_command.h"
+#include "editor/window_placement.h"
+
+bool Unloader::Unload(UnloadSteps& steps, SettingsStore& store, bool handedOff) {
+    if (unloaded_) return false;
+    unloaded_ = true;
+    steps.CloseHelpWindows();
+    steps.DetachHandOff();
+    if (!handedOff) {
+        steps.SaveDocumentOnExit();
+        store.WriteSetting(kPlacementApplication, kWindowSettingsSection, kWinHandleKey, "");
+    }
+    steps.ReleaseCollection();
+    steps.ReleaseLauncherMenu();
+    // The tray icon is removed here once the program has one.
+    steps.DestroyWindow();
+    return true;
+}

@@ -1,0 +1,70 @@
+#include "editor/window_placement_win32.h"
+
+#include "win/errors.h"
+
+namespace win {
+
+namespace {
+
+// Placements are kept in twips at the fixed 15 twips per pixel, whatever the screen.
+constexpr int kTwipsPerPixel = 15;
+
+}  // namespace
+
+Placement WindowPlacementOf::Current() const {
+    RECT bounds{};
+    if (!GetWindowRect(window_, &bounds)) return {};
+    return Placement{bounds.left * kTwipsPerPixel, bounds.top * kTwipsPerPixel,
+                     (bounds.right - bounds.left) * kTwipsPerPixel, (bounds.bottom - bounds.top) * kTwipsPerPixel};
+}
+
+Extent WindowPlacementOf::Screen() const {
+    return Extent{GetSystemMetrics(SM_CXSCREEN) * kTwipsPerPixel, GetSystemMetrics(SM_CYSCREEN) * kTwipsPerPixel};
+}
+
+bool WindowPlacementOf::IsMaximised() const {
+    return IsZoomed(window_) != FALSE;
+}
+
+void WindowPlacementOf::ChangeBand(bool topmost) {
+    // A failed placement leaves the window where it was; nothing else depends on it.
+    IgnoreFailure(SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                               SWP_NOMOVE | SWP_NOSIZE));
+}
+
+void WindowPlacementOf::PlaceInBand(bool topmost, const PixelRect& pixels) {
+    IgnoreFailure(SetWindowPos(window_, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, pixels.x, pixels.y, pixels.width,
+                               pixels.height, SWP_SHOWWINDOW));
+}
+
+void WindowPlacementOf::Move(const PixelRect& pixels) {
+    IgnoreFailure(SetWindowPos(window_, nullptr, pixels.x, pixels.y, pixels.width, pixels.height,
+                               SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
+void WindowPlacementOf::Show() {
+    ShowWindowAsIs(window_);
+}
+
+void WindowPlacementOf::Hide() {
+    IgnoreFailure(ShowWindow(window_, SW_HIDE));
+}
+
+void WindowPlacementOf::Restore() {
+    RestoreWindow(window_);
+}
+
+// ShowWindow answers whether the window was visible before: no failure to look at.
+void RestoreWindow(HWND window) {
+    IgnoreFailure(ShowWindow(window, SW_RESTORE));
+}
+
+void ShowWindowAsIs(HWND window) {
+    IgnoreFailure(ShowWindow(window, SW_SHOW));
+}
+
+void ShowWindowNormal(HWND window) {
+    IgnoreFailure(ShowWindow(window, SW_SHOWNORMAL));
+}
+
+}  // namespace win
