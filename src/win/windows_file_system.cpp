@@ -51,6 +51,25 @@ std::wstring ForCall(const std::wstring& full) {
     return L"\\\\?\\" + full;
 }
 
+// The file that an existing path finally names, its links followed, in the classic absolute
+// form; nothing when it cannot be told (then the path itself is the file). A save must land in
+// that file: replacing a link by renames would put a plain file in the link's place and move
+// the file it points at away, into the backup name that a successful save then deletes.
+std::optional<std::wstring> FinalPath(const std::wstring& path) {
+    UniqueFile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    const DWORD needed = GetFinalPathNameByHandleW(file.get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (needed == 0) return std::nullopt;
+    std::wstring final(needed, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file.get(), final.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= needed) return std::nullopt;
+    final.resize(length);
+    if (final.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + final.substr(8);
+    if (final.starts_with(L"\\\\?\\")) return final.substr(4);
+    return final;
+}
+
 // The form in which a path is handed to the platform's calls.
 std::wstring Win32Path(std::string_view path) {
     if (auto full = FullPath(path)) return ForCall(*full);
@@ -166,8 +185,9 @@ std::optional<std::string> WindowsFileSystem::ReadBytes(std::string_view path) c
 // the temporary file. Whatever happens, the description says where the content is.
 std::optional<std::string> WindowsFileSystem::ReplaceWhole(std::string_view path, std::string_view bytes) {
     FileCalls& calls = *calls_;
-    const auto full = FullPath(path);
+    auto full = FullPath(path);
     if (!full) return DescribeReplaceFailure(path.empty() ? ErrorDescription(ERROR_PATH_NOT_FOUND) : LastError(), path, {});
+    if (auto final = FinalPath(ForCall(*full))) full = std::move(final);
     const std::wstring target = ForCall(*full);
     const DWORD existing = calls.Attributes(target.c_str());
     const bool hadFile = existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY);

@@ -80,7 +80,20 @@ start)
     setsid wineserver -p </dev/null >/dev/null 2>&1 &
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
     if [ -n "$keepalive" ]; then
-        setsid wine "$keepalive" </dev/null >/dev/null 2>&1 &
+        # Wine starts its desktop process from whichever program reaches the desktop first, and
+        # that process keeps the starter's error output: started from a test program, it holds
+        # ctest's pipe until the wineserver ends. So no test starts before the keep-alive has
+        # the desktop (it makes the ready file then; Z: is the host's root).
+        rm -f "$dir/keepalive.ready"
+        setsid wine "$keepalive" "Z:${dir//\//\\}\\keepalive.ready" </dev/null >/dev/null 2>&1 &
+        for _ in $(seq 1200); do
+            [ -e "$dir/keepalive.ready" ] && break
+            sleep 0.05
+        done
+        if [ ! -e "$dir/keepalive.ready" ]; then
+            echo "harness: the keep-alive program did not reach the desktop within a minute" >&2
+            exit 1
+        fi
     fi
     echo "harness: prefix $prefix, display $DISPLAY"
     ;;
@@ -92,7 +105,7 @@ stop)
         kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
         rm -f "$dir/xvfb.pid"
     fi
-    rm -f "$dir/display"
+    rm -f "$dir/display" "$dir/keepalive.ready"
     ;;
 env)
     wine_env

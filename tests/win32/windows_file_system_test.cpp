@@ -1,5 +1,7 @@
 #include <windows.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <gmock/gmock.h>
@@ -44,6 +46,44 @@ struct RealFiles : ::testing::Test {
         return names;
     }
 };
+
+// A symbolic link at `link` to `target` (a name relative to the link's folder, "/" between
+// parts). Wine 8 answers CreateSymbolicLinkW with success and makes nothing, so under Wine the
+// host's own ln makes the link (Wine starts a host program like any other); on Windows the call
+// itself does, where the system allows it without elevation. False when no link could be made.
+bool MakeSymbolicLink(const std::string& link, const std::string& target) {
+    const std::wstring wideLink = win::Widen(link);
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "wine_get_unix_file_name")));
+    if (!unixName) {
+        std::wstring windowsTarget = win::Widen(target);
+        std::replace(windowsTarget.begin(), windowsTarget.end(), L'/', L'\\');
+        return CreateSymbolicLinkW(wideLink.c_str(), windowsTarget.c_str(), 0x2 /* unprivileged create */) &&
+               GetFileAttributesW(wideLink.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    char* hostLink = unixName(wideLink.c_str());
+    if (!hostLink) return false;
+    std::wstring command = L"ln -s \"" + win::Widen(target) + L"\" \"" + win::Widen(hostLink) + L"\"";
+    HeapFree(GetProcessHeap(), 0, hostLink);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Detached, so that the host program's output is not the test's (whose reader waits for
+    // every holder of it to end).
+    if (!CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // A host program's end is not reported to Wine's handles: wait for the link itself.
+    for (int wait = 0; wait < 200; ++wait) {
+        if (GetFileAttributesW(wideLink.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        Sleep(10);
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -192,6 +232,9 @@ TEST_F(RealFiles, AFileTooLargeForMemoryIsUnreadable) {
     {
         HANDLE h = CreateFileW(win::Widen(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        // Wine's files on the host are sparse anyway; NTFS would set aside all 2 GB unless told.
+        DWORD none = 0;
+        win::IgnoreFailure(DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &none, nullptr));
         LARGE_INTEGER size{};
         size.QuadPart = 0x7FFF0000;
         EXPECT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
@@ -199,6 +242,27 @@ TEST_F(RealFiles, AFileTooLargeForMemoryIsUnreadable) {
     }
     EXPECT_EQ(fs.ReadBytes(file), std::nullopt);
     EXPECT_EQ(TryReadTextFile(fs, cp, file), std::nullopt);
+}
+
+// A menu kept in another folder and opened through a link to it: the save goes into the file
+// that the link names, the link stays a link, and that file is never moved away.
+TEST_F(RealFiles, ASaveThroughASymbolicLinkWritesTheFileItNames) {
+    const auto synced = folder.Path("Synced");
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(synced).c_str(), nullptr));
+    const auto real = synced + "\\menu.tkm";
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "the user's menu", real, true));
+    const auto link = folder.Path("menu.tkm");
+    if (!MakeSymbolicLink(link, "Synced/menu.tkm")) GTEST_SKIP() << "symbolic links cannot be made here";
+    ASSERT_EQ(Bytes(link), "the user's menu");
+
+    EXPECT_TRUE(WriteTextFile(fs, cp, prompts, "new", link, true));
+
+    EXPECT_THAT(prompts.shown, IsEmpty());
+    EXPECT_EQ(Bytes(real), "new");
+    EXPECT_EQ(Bytes(link), "new");
+    ASSERT_TRUE(WriteTextFile(fs, cp, prompts, "later", real, true));
+    EXPECT_EQ(Bytes(link), "later");  // still a link to that file, not a file of its own
+    EXPECT_THAT(FolderContent(), ElementsAre("Synced", "menu.tkm"));
 }
 
 TEST_F(RealFiles, ATextTheCodePageCannotConvertWritesNothing) {
