@@ -1,5 +1,7 @@
 #include "editor/window_placement_win32.h"
 
+#include <algorithm>
+
 #include "win/errors.h"
 
 namespace win {
@@ -24,6 +26,14 @@ Extent WindowPlacementOf::Screen() const {
 
 bool WindowPlacementOf::IsMaximised() const {
     return IsZoomed(window_) != FALSE;
+}
+
+bool WindowPlacementOf::TitleBarOnAScreen(const PixelRect& pixels) const {
+    // The strip the user grabs to move the window: its frame and caption.
+    const int strip = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    const RECT titleBar{pixels.x, pixels.y, pixels.x + std::max(pixels.width, 1),
+                        pixels.y + std::max(std::min(pixels.height, strip), 1)};
+    return MonitorFromRect(&titleBar, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
 void WindowPlacementOf::ChangeBand(bool topmost) {
