@@ -15,7 +15,23 @@ constexpr int kTwipsPerPixel = 15;
 
 Placement WindowPlacementOf::Current() const {
     RECT bounds{};
-    if (!GetWindowRect(window_, &bounds)) return {};
+    if (IsIconic(window_)) {
+        // A minimised window stands at its caption's parking place with the caption's size; the
+        // placement that counts is the one it comes back to. That one is kept in workspace
+        // coordinates, which are offset from the screen's by the taskbar on its monitor.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (!GetWindowPlacement(window_, &placement)) return {};
+        bounds = placement.rcNormalPosition;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            IgnoreFailure(OffsetRect(&bounds, monitor.rcWork.left - monitor.rcMonitor.left,
+                                     monitor.rcWork.top - monitor.rcMonitor.top));
+        }
+    } else if (!GetWindowRect(window_, &bounds)) {
+        return {};
+    }
     return Placement{bounds.left * kTwipsPerPixel, bounds.top * kTwipsPerPixel,
                      (bounds.right - bounds.left) * kTwipsPerPixel, (bounds.bottom - bounds.top) * kTwipsPerPixel};
 }

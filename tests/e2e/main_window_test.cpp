@@ -304,6 +304,21 @@ TEST_F(MainWindowTest, TheCloseBoxOfAMaximisedWindowStoresItsNormalPlacement) {
     EXPECT_FALSE(program_->WaitForExit(0));
 }
 
+// The taskbar's Close on a minimised window: the size it comes back at is its normal one, not
+// the size of its minimised caption.
+TEST_F(MainWindowTest, TheCloseOfAMinimisedWindowStoresItsNormalPlacement) {
+    Start();
+    ShowWindow(window_, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(window_) != FALSE; }, kChangeTimeoutMs));
+    PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window_); }, kChangeTimeoutMs));
+    EXPECT_EQ(Setting(L"WinPos", L"Left"), "6945");
+    EXPECT_EQ(Setting(L"WinPos", L"Top"), "5505");
+    EXPECT_EQ(Setting(L"WinPos", L"Width"), "6000");
+    EXPECT_EQ(Setting(L"WinPos", L"Height"), "7005");
+    EXPECT_FALSE(program_->WaitForExit(0));
+}
+
 TEST_F(MainWindowTest, AnUnchangedUntitledMenuWritesNothingButIsRemembered) {
     Start();
     PostMessageW(window_, WM_CLOSE, 0, 0);
