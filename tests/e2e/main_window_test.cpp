@@ -261,8 +261,9 @@ TEST_F(MainWindowTest, APlacementStoredOffEveryMonitorOpensCentredOnTheScreen) {
 TEST_F(MainWindowTest, ThePinPutsTheWindowOnTopAndTakesItOffAgain) {
     Start();
     PostMessageW(window_, WM_COMMAND, IDM_PIN, 0);
-    EXPECT_TRUE(PumpUntil([&] { return Topmost(); }, kChangeTimeoutMs));
-    EXPECT_EQ(PinPicture(), 10);
+    // The pin's picture changes last, after the window went on top and "WinOnTop" was stored.
+    EXPECT_TRUE(PumpUntil([&] { return PinPicture() == 10; }, kChangeTimeoutMs));
+    EXPECT_TRUE(Topmost());
     EXPECT_EQ(Setting(L"Settings", L"WinOnTop"), "True");
     // At its current placement, which is stored: 463 x 15 twips from the left.
     EXPECT_EQ(Setting(L"WinPos", L"Left"), "6945");
