@@ -113,9 +113,14 @@ MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
       ownText_(std::move(ownArgumentText)),
       programFolder_(win::ProgramFolder()),
       commands_([this](const std::string& text) {
-          if (!menuDocument_ || unloader_.Unloaded()) return;
-          DocumentCommands document(*menuDocument_);
-          ParseCommand(text, settings_, fileSystem_, document, *this);
+          // A hand-off that comes in while an own command shows its dialog (the Save dialog, the
+          // question before changes are dropped) must not replace the document under it: the
+          // command would go on with a document the user did not choose for it.
+          if (ownCommandRunning_) {
+              handOffsWaiting_.push_back(text);
+              return;
+          }
+          RunHandedCommand(text);
       }) {}
 
 MainWindow::~MainWindow() {
@@ -255,8 +260,39 @@ void MainWindow::PopUpEditMenu(POINT client) {
 // The commands of the menu bar, the keys and the toolbar. The dispatcher that runs every command
 // key from one place, and the item and settings dialogs and the help pages, come later: until
 // then "additem", "edititem", "removeitem", "settings", help and forums do nothing here.
+void MainWindow::RunHandedCommand(const std::string& text) {
+    if (!menuDocument_ || unloader_.Unloaded()) return;
+    DocumentCommands document(*menuDocument_);
+    ParseCommand(text, settings_, fileSystem_, document, *this);
+}
+
 void MainWindow::RunCommand(std::string_view key) {
     if (!menuDocument_) return;
+    // One command at a time: a second one reaching the window from inside the first one's dialog
+    // is dropped, except "exit", which ends the program whatever runs.
+    if (ownCommandRunning_) {
+        if (key == "exit") RunOwnCommand(key);
+        return;
+    }
+    {
+        struct Running {
+            bool& flag;
+            explicit Running(bool& running) : flag(running) { flag = true; }
+            ~Running() { flag = false; }
+            Running(const Running&) = delete;
+            Running& operator=(const Running&) = delete;
+        } running(ownCommandRunning_);
+        RunOwnCommand(key);
+    }
+    // What was handed over meanwhile, in the order it came.
+    while (!handOffsWaiting_.empty()) {
+        const std::string text = std::move(handOffsWaiting_.front());
+        handOffsWaiting_.pop_front();
+        RunHandedCommand(text);
+    }
+}
+
+void MainWindow::RunOwnCommand(std::string_view key) {
     if (key == "new") {
         menuDocument_->NewMenuDocument();
     } else if (key == "open") {

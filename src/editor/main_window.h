@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,8 @@ private:
     void CreateControls();
     void Layout(int marginTwips);
     void RunCommand(std::string_view key);
+    void RunOwnCommand(std::string_view key);
+    void RunHandedCommand(const std::string& text);
     void TogglePinButton();
     void RunFirstRunTasks();
     void Unload();
@@ -98,6 +101,10 @@ private:
     bool keepOnTop_ = false;   // `KeepOnTop`
     bool dialogOpen_ = false;  // `DialogOpen`
     bool handedOff_ = false;   // `HandedOff`
+    // A command of the window's own (menu, keys, toolbar) is running, perhaps inside one of its
+    // dialogs: hand-offs that arrive meanwhile wait in `handOffsWaiting_` until it is done.
+    bool ownCommandRunning_ = false;
+    std::deque<std::string> handOffsWaiting_;
     Unloader unloader_;
 
     // Declared in the order they are needed: the mirrors go before the models they watch.

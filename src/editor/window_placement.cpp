@@ -1,5 +1,6 @@
 #include "editor/window_placement.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -129,8 +130,13 @@ bool PlaceAtLoad(PlacementWindow& window, SettingsStore& store) {
     const bool keepOnTop = ReadWinOnTop(store);
     // The centring uses the size the window has now, before the stored size is applied.
     const Placement current = window.Current();
-    const Placement filled =
-        FillDefaults(stored, MissingValue::ZeroOrLess, window.Screen(), Extent{current.Width, current.Height});
+    const Extent screen = window.Screen();
+    Placement filled = FillDefaults(stored, MissingValue::ZeroOrLess, screen, Extent{current.Width, current.Height});
+    if (!window.TitleBarOnAScreen(ToPixels(filled))) {
+        // Centred at its own size; a window taller than the screen keeps its title bar at the top.
+        filled.Left = std::max(0, CentredOffset(screen.Width, filled.Width));
+        filled.Top = std::max(0, CentredOffset(screen.Height, filled.Height));
+    }
     if (keepOnTop) {
         SetWindowOnTop(window, store, filled);
     } else {

@@ -44,6 +44,9 @@ public:
     [[nodiscard]] virtual Placement Current() const = 0;  // the window's placement now, in twips
     [[nodiscard]] virtual Extent Screen() const = 0;      // the screen's size, in twips
     [[nodiscard]] virtual bool IsMaximised() const = 0;
+    // Whether the title bar of a window at these pixels would lie, at least in part, on one of
+    // the monitors now attached.
+    [[nodiscard]] virtual bool TitleBarOnAScreen(const PixelRect& pixels) const = 0;
     // Into or out of the topmost band without moving or sizing (SWP_NOMOVE | SWP_NOSIZE).
     virtual void ChangeBand(bool topmost) = 0;
     // Into or out of the topmost band at the given place, and shown (SWP_SHOWWINDOW).
@@ -87,7 +90,9 @@ void SetWindowOnTop(PlacementWindow& window, SettingsStore& store, const Placeme
 void SetWindowNotOnTop(PlacementWindow& window, SettingsStore& store, const Placement& placement);
 
 // The load step's placement: reads the stored placement and "WinOnTop", fills in the defaults
-// and shows the window there, on top or not. Answers KeepOnTop.
+// and shows the window there, on top or not. A stored place whose title bar is on no monitor
+// (stored on a monitor that is gone, or on a larger screen) is centred on the screen instead, so
+// that the window can always be seen and moved. Answers KeepOnTop.
 bool PlaceAtLoad(PlacementWindow& window, SettingsStore& store);
 
 // The pin button: switched on when it shows "PinUp" (the window goes on top at its current

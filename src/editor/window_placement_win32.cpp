@@ -1,5 +1,7 @@
 #include "editor/window_placement_win32.h"
 
+#include <algorithm>
+
 #include "win/errors.h"
 
 namespace win {
@@ -13,7 +15,23 @@ constexpr int kTwipsPerPixel = 15;
 
 Placement WindowPlacementOf::Current() const {
     RECT bounds{};
-    if (!GetWindowRect(window_, &bounds)) return {};
+    if (IsIconic(window_)) {
+        // A minimised window stands at its caption's parking place with the caption's size; the
+        // placement that counts is the one it comes back to. That one is kept in workspace
+        // coordinates, which are offset from the screen's by the taskbar on its monitor.
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        if (!GetWindowPlacement(window_, &placement)) return {};
+        bounds = placement.rcNormalPosition;
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromRect(&bounds, MONITOR_DEFAULTTONEAREST), &monitor)) {
+            IgnoreFailure(OffsetRect(&bounds, monitor.rcWork.left - monitor.rcMonitor.left,
+                                     monitor.rcWork.top - monitor.rcMonitor.top));
+        }
+    } else if (!GetWindowRect(window_, &bounds)) {
+        return {};
+    }
     return Placement{bounds.left * kTwipsPerPixel, bounds.top * kTwipsPerPixel,
                      (bounds.right - bounds.left) * kTwipsPerPixel, (bounds.bottom - bounds.top) * kTwipsPerPixel};
 }
@@ -24,6 +42,14 @@ Extent WindowPlacementOf::Screen() const {
 
 bool WindowPlacementOf::IsMaximised() const {
     return IsZoomed(window_) != FALSE;
+}
+
+bool WindowPlacementOf::TitleBarOnAScreen(const PixelRect& pixels) const {
+    // The strip the user grabs to move the window: its frame and caption.
+    const int strip = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    const RECT titleBar{pixels.x, pixels.y, pixels.x + std::max(pixels.width, 1),
+                        pixels.y + std::max(std::min(pixels.height, strip), 1)};
+    return MonitorFromRect(&titleBar, MONITOR_DEFAULTTONULL) != nullptr;
 }
 
 void WindowPlacementOf::ChangeBand(bool topmost) {

@@ -14,6 +14,7 @@ public:
     [[nodiscard]] Placement Current() const override;
     [[nodiscard]] Extent Screen() const override;
     [[nodiscard]] bool IsMaximised() const override;
+    [[nodiscard]] bool TitleBarOnAScreen(const PixelRect& pixels) const override;
     void ChangeBand(bool topmost) override;
     void PlaceInBand(bool topmost, const PixelRect& pixels) override;
     void Move(const PixelRect& pixels) override;

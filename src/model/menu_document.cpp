@@ -9,12 +9,16 @@
 
 namespace {
 
-// Windows compares file names without regard to letter case; ASCII letters are what matter for
-// telling whether a save goes over the file that did not load.
+// Windows compares file names without regard to letter case and takes a forward slash for a
+// backslash; ASCII letters are what matter for telling whether a save goes over the file that did
+// not load.
 bool SamePath(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
+        auto plain = [](char c) {
+            if (c == '/') return '\\';
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        return plain(x) == plain(y);
     });
 }
 

@@ -161,6 +161,20 @@ protected:
             Send(Child(L"SysTreeView32"), TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
     }
 
+    // A dialog the program shows on its window's thread, once it is up.
+    HWND ProgramDialog() const {
+        HWND found = nullptr;
+        EnumThreadWindows(GetWindowThreadProcessId(window_, nullptr), &FindDialog, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
+    static BOOL CALLBACK FindDialog(HWND candidate, LPARAM found) {
+        wchar_t name[16] = {};
+        GetClassNameW(candidate, name, 16);
+        if (lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(candidate)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = candidate;
+        return FALSE;
+    }
+
     std::unique_ptr<Program> program_;
     HWND window_ = nullptr;
 };
@@ -229,11 +243,27 @@ TEST_F(MainWindowTest, AStoredPlacementIsRestoredOnTopOrNot) {
     }
 }
 
+TEST_F(MainWindowTest, APlacementStoredOffEveryMonitorOpensCentredOnTheScreen) {
+    // Stored on a wider screen or a monitor that is gone: 50000 twips is 3333 pixels from the left.
+    StoreSetting(L"WinPos", L"Left", "50000");
+    StoreSetting(L"WinPos", L"Top", "900");
+    StoreSetting(L"WinPos", L"Width", "7000");
+    StoreSetting(L"WinPos", L"Height", "8000");
+    Start();
+    const RECT bounds = Bounds();
+    EXPECT_EQ(bounds.left, 407);
+    EXPECT_EQ(bounds.top, 245);
+    EXPECT_EQ(bounds.right - bounds.left, 467);
+    EXPECT_EQ(bounds.bottom - bounds.top, 533);
+    EXPECT_NE(MonitorFromWindow(window_, MONITOR_DEFAULTTONULL), nullptr);
+}
+
 TEST_F(MainWindowTest, ThePinPutsTheWindowOnTopAndTakesItOffAgain) {
     Start();
     PostMessageW(window_, WM_COMMAND, IDM_PIN, 0);
-    EXPECT_TRUE(PumpUntil([&] { return Topmost(); }, kChangeTimeoutMs));
-    EXPECT_EQ(PinPicture(), 10);
+    // The pin's picture changes last, after the window went on top and "WinOnTop" was stored.
+    EXPECT_TRUE(PumpUntil([&] { return PinPicture() == 10; }, kChangeTimeoutMs));
+    EXPECT_TRUE(Topmost());
     EXPECT_EQ(Setting(L"Settings", L"WinOnTop"), "True");
     // At its current placement, which is stored: 463 x 15 twips from the left.
     EXPECT_EQ(Setting(L"WinPos", L"Left"), "6945");
@@ -272,6 +302,21 @@ TEST_F(MainWindowTest, TheCloseBoxOfAMaximisedWindowStoresItsNormalPlacement) {
     EXPECT_FALSE(IsZoomed(window_));
     EXPECT_EQ(Setting(L"WinPos", L"Left"), "6945");
     EXPECT_EQ(Setting(L"WinPos", L"Width"), "6000");
+    EXPECT_FALSE(program_->WaitForExit(0));
+}
+
+// The taskbar's Close on a minimised window: the size it comes back at is its normal one, not
+// the size of its minimised caption.
+TEST_F(MainWindowTest, TheCloseOfAMinimisedWindowStoresItsNormalPlacement) {
+    Start();
+    ShowWindow(window_, SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return IsIconic(window_) != FALSE; }, kChangeTimeoutMs));
+    PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(window_); }, kChangeTimeoutMs));
+    EXPECT_EQ(Setting(L"WinPos", L"Left"), "6945");
+    EXPECT_EQ(Setting(L"WinPos", L"Top"), "5505");
+    EXPECT_EQ(Setting(L"WinPos", L"Width"), "6000");
+    EXPECT_EQ(Setting(L"WinPos", L"Height"), "7005");
     EXPECT_FALSE(program_->WaitForExit(0));
 }
 
@@ -329,6 +374,24 @@ TEST_F(MainWindowTest, TheEndOfTheSessionSavesTheChangedMenuOnce) {
     EXPECT_EQ(Setting(L"Files", L"LastOpen"), work);
 }
 
+TEST_F(MainWindowTest, TheEndOfTheSessionWhileTheSaveQuestionIsUpSavesOnceAndEnds) {
+    ScratchFolder folder;
+    const std::string work = folder.Path("Work.tkm");
+    WriteFile(work, kOneEntry);
+    Start(L"/f\"" + win::Widen(work) + L"\"");
+    RenameInTree(FirstChild(Root()), L"Beta");
+    PostMessageW(window_, WM_COMMAND, IDM_NEW, 0);
+    ASSERT_TRUE(PumpUntil([&] { return ProgramDialog() != nullptr; }, kChangeTimeoutMs)) << "the save question";
+    EXPECT_EQ(Send(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    Send(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    EXPECT_THAT(ReadFile(work).value_or(""), ::testing::HasSubstr(">Beta</Menu>"));
+    ASSERT_TRUE(Ends());
+    EXPECT_EQ(program_->ExitCode(), 0u);
+    EXPECT_EQ(Setting(L"Files", L"LastOpen"), work);
+    EXPECT_EQ(Setting(L"Settings", L"WinHandle"), "");
+    EXPECT_EQ(ReadFile(Untitled()), std::nullopt) << "the new command did not go on after the end";
+}
+
 TEST_F(MainWindowTest, AFileThatDoesNotParseIsKeptBesideTheMenuSavedAtExit) {
     ScratchFolder folder;
     const std::string broken = folder.Path("Broken.tkm");
@@ -340,6 +403,27 @@ TEST_F(MainWindowTest, AFileThatDoesNotParseIsKeptBesideTheMenuSavedAtExit) {
     ASSERT_TRUE(Ends());
     EXPECT_EQ(ReadFile(broken), "<menus/>");
     EXPECT_EQ(ReadFile(broken + ".unreadable"), bytes);
+}
+
+TEST_F(MainWindowTest, AFileHandedOverWhileTheOpenDialogIsUpWaitsForTheDialog) {
+    ScratchFolder folder;
+    const std::string work = folder.Path("Work.tkm"), other = folder.Path("Other.tkm");
+    WriteFile(work, kOneEntry);
+    WriteFile(other, kOneEntry);
+    Start(L"/f\"" + win::Widen(work) + L"\"");
+    PostMessageW(window_, WM_COMMAND, IDM_OPEN, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (dialog = ProgramDialog()) != nullptr; }, kChangeTimeoutMs));
+
+    // The file the user opens from the shell meanwhile: its copy hands it over and ends.
+    Program later(L"/f\"" + win::Widen(other) + L"\"");
+    ASSERT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    EXPECT_FALSE(PumpUntil([&] { return WindowText(window_) != "Tovrin Kits 1.0 - Work.tkm"; }, 1500))
+        << "the document under the dialog was replaced: " << WindowText(window_);
+
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(PumpUntil([&] { return WindowText(window_) == "Tovrin Kits 1.0 - Other.tkm"; }, kChangeTimeoutMs))
+        << WindowText(window_);
 }
 
 TEST_F(MainWindowTest, TheExitCommandEndsTheProgramAndRemembersTheMenu) {

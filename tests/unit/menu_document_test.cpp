@@ -657,6 +657,30 @@ TEST_F(UnreadableFile, ASaveAsOverItKeepsItAsWell) {
     EXPECT_THAT(KeysIn(kWork), ElementsAre("M1"));
 }
 
+// The Save dialog names the file in its own spelling; the file that did not load may have come
+// from a command line or "LastOpen" spelt otherwise. Each spelling below names the same file
+// (the fake holds it under both, as Windows finds it under both).
+TEST_F(UnreadableFile, ASaveAsOverItUnderAnotherSpellingKeepsItAsWell) {
+    for (const std::string opened : {std::string("c:\\menus\\WORK.TKM"), std::string("C:/Menus/Work.tkm")}) {
+        SCOPED_TRACE(opened);
+        Forget();
+        fs.files.erase(kKept);
+        fs.files[kWork] = kBroken;
+        fs.files[opened] = kBroken;
+        document.OpenMenuFile(opened);
+        EXPECT_EQ(state.UnreadableOriginal, opened);
+        Add(1, "M0", "Stray edit");
+        prompts.answer = true;
+        prompts.saveAnswers = {kWork};
+        document.SaveMenuFile("", true);
+        EXPECT_THAT(fs.writes, ElementsAre(kKept, kWork));
+        EXPECT_THAT(Kinds(), ElementsAre("save", "question"));
+        ASSERT_TRUE(fs.files.contains(kKept));
+        EXPECT_EQ(fs.files.at(kKept), kBroken);
+        EXPECT_THAT(KeysIn(kWork), ElementsAre("M1"));
+    }
+}
+
 // The kinds of file that do not load whole; each is kept before it is saved over.
 TEST_F(UnreadableFile, EveryFileThatDidNotLoadWholeIsKept) {
     const std::vector<std::pair<const char*, std::string>> kinds = {

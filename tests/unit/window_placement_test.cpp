@@ -23,11 +23,20 @@ public:
     Placement current{kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight};
     Extent screen{1280 * 15, 1024 * 15};
     bool maximised = false;
+    // The monitors attached, in pixels: the one screen unless a test adds more.
+    std::vector<PixelRect> monitors{{0, 0, 1280, 1024}};
     std::vector<std::string> calls;
 
     Placement Current() const override { return current; }
     Extent Screen() const override { return screen; }
     bool IsMaximised() const override { return maximised; }
+    bool TitleBarOnAScreen(const PixelRect& p) const override {
+        const int titleBar = 25;
+        for (const PixelRect& m : monitors) {
+            if (p.x < m.x + m.width && p.x + p.width > m.x && p.y < m.y + m.height && p.y + titleBar > m.y) return true;
+        }
+        return false;
+    }
     void ChangeBand(bool topmost) override { calls.push_back(topmost ? "band topmost" : "band not topmost"); }
     void PlaceInBand(bool topmost, const PixelRect& p) override {
         calls.push_back(std::string(topmost ? "topmost " : "not topmost ") + Text(p) + " shown");
@@ -151,6 +160,49 @@ TEST_F(PlacementTest, MissingOddAndNegativeStoredValuesTakeTheirDefaultsAtLoad) 
     Store("Height", "-1");
     PlaceAtLoad(window, store);
     EXPECT_THAT(window.calls, ElementsAre("move 463,367 400x467", "show"));
+}
+
+// A placement stored on a monitor that is gone, or on a larger screen, would open the window
+// where it can never be seen or moved back.
+TEST_F(PlacementTest, AStoredPlacementOnNoMonitorIsCentredAtItsOwnSize) {
+    struct Case {
+        const char* name;
+        const char* left;
+        const char* top;
+        const char* height;
+        std::vector<PixelRect> monitors;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"right of the screen", "50000", "900", "8000", {{0, 0, 1280, 1024}}, "move 407,245 467x533"},
+        {"below the screen", "1500", "16000", "8000", {{0, 0, 1280, 1024}}, "move 407,245 467x533"},
+        {"taller than the screen", "50000", "900", "20000", {{0, 0, 1280, 1024}}, "move 407,0 467x1333"},
+        {"on a second monitor", "50000", "900", "8000", {{0, 0, 1280, 1024}, {1280, 0, 2560, 1024}},
+         "move 3333,60 467x533"},
+        {"title bar just on the screen", "19050", "900", "8000", {{0, 0, 1280, 1024}}, "move 1270,60 467x533"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.calls.clear();
+        window.monitors = c.monitors;
+        Store("Left", c.left);
+        Store("Top", c.top);
+        Store("Width", "7000");
+        Store("Height", c.height);
+        EXPECT_FALSE(PlaceAtLoad(window, store));
+        EXPECT_THAT(window.calls, ElementsAre(c.expected, "show"));
+    }
+}
+
+TEST_F(PlacementTest, AStoredPlacementOnTopOnNoMonitorIsCentredAndStoredWhereItNowStands) {
+    Store("Left", "50000");
+    Store("Top", "900");
+    Store("Width", "7000");
+    Store("Height", "8000");
+    store.WriteSetting("Tovrinkits", "Settings", "WinOnTop", "True");
+    EXPECT_TRUE(PlaceAtLoad(window, store));
+    EXPECT_THAT(window.calls, ElementsAre("topmost 407,245 467x533 shown"));
+    EXPECT_THAT(StoredPlacement(), ElementsAre("6100", "3680", "7000", "8000"));
 }
 
 TEST_F(PlacementTest, OnTopReplacesZeroOrLessAndStoresWhatItPlaces) {
