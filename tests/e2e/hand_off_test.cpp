@@ -255,15 +255,6 @@ void RunLaterCopyBeside(const std::wstring& arguments) {
     EXPECT_EQ(later.ExitCode(), 0u);
 }
 
-HWND MarkedWindowOf(DWORD processId) {
-    for (HWND window : MarkedWindows()) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) return window;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 TEST(LaterCopyBehindAnUnusableMutex, AMutexItMayNotOpenMeansAnotherCopyRuns) {

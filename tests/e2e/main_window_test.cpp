@@ -67,15 +67,6 @@ void RemoveFile(const std::string& path) {
     DeleteFileW(win::Widen(path).c_str());
 }
 
-HWND MarkedWindowOf(DWORD processId) {
-    for (HWND window : MarkedWindows()) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) return window;
-    }
-    return nullptr;
-}
-
 std::string WindowText(HWND window) {
     wchar_t text[512] = {};
     DWORD_PTR copied = 0;

@@ -94,3 +94,12 @@ std::vector<HWND> MarkedWindows() {
     EnumWindows(&CollectMarked, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
+
+HWND MarkedWindowOf(DWORD processId) {
+    for (HWND window : MarkedWindows()) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) return window;
+    }
+    return nullptr;
+}

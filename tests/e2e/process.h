@@ -42,3 +42,5 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 
 // The windows carrying the running-copy marker, in the system's order.
 std::vector<HWND> MarkedWindows();
+// The marked window of one process, or none.
+HWND MarkedWindowOf(DWORD processId);
