@@ -25,6 +25,6 @@ public:
     // The same with the information icon, for notices that are not failures.
     virtual void Notify(std::string_view text, std::string_view title) { Inform(text, title); }
     // The Open and Save dialogs: the chosen path, or nothing when the user cancelled.
-    virtual std::optional<std::string> PickFileToOpen(const FileDialogSpec& spec) = 0;
-    virtual std::optional<std::string> PickFileToSave(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> PickFileToOpen(const FileDialogSpec& request) = 0;
+    virtual std::optional<std::string> PickFileToSave(const FileDialogSpec& request) = 0;
 };

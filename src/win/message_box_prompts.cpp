@@ -23,9 +23,9 @@ std::wstring DialogFilter(std::string_view filter) {
 
 // The dialog with an empty file name; the name the user chose, or nothing when cancelled (or when
 // the dialog itself failed, which the user has already seen).
-std::optional<std::string> PickFile(HWND owner, const FileDialogSpec& spec, bool save) {
-    const std::wstring filter = DialogFilter(spec.filter);
-    const std::wstring title = Widen(spec.title);
+std::optional<std::string> PickFile(HWND owner, const FileDialogSpec& request, bool save) {
+    const std::wstring filter = DialogFilter(request.filter);
+    const std::wstring title = Widen(request.title);
     std::vector<wchar_t> name(32768, L'\0');  // room for any path the file system takes
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
@@ -57,12 +57,12 @@ void MessageBoxPrompts::Notify(std::string_view text, std::string_view title) {
     MessageBoxW(owner_, Widen(text).c_str(), Widen(title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-std::optional<std::string> MessageBoxPrompts::PickFileToOpen(const FileDialogSpec& spec) {
-    return PickFile(owner_, spec, false);
+std::optional<std::string> MessageBoxPrompts::PickFileToOpen(const FileDialogSpec& request) {
+    return PickFile(owner_, request, false);
 }
 
-std::optional<std::string> MessageBoxPrompts::PickFileToSave(const FileDialogSpec& spec) {
-    return PickFile(owner_, spec, true);
+std::optional<std::string> MessageBoxPrompts::PickFileToSave(const FileDialogSpec& request) {
+    return PickFile(owner_, request, true);
 }
 
 }  // namespace win

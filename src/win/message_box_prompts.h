@@ -15,8 +15,8 @@ public:
     bool AskYesNo(std::string_view text, std::string_view title) override;
     void Inform(std::string_view text, std::string_view title) override;
     void Notify(std::string_view text, std::string_view title) override;
-    std::optional<std::string> PickFileToOpen(const FileDialogSpec& spec) override;
-    std::optional<std::string> PickFileToSave(const FileDialogSpec& spec) override;
+    std::optional<std::string> PickFileToOpen(const FileDialogSpec& request) override;
+    std::optional<std::string> PickFileToSave(const FileDialogSpec& request) override;
 
 private:
     HWND owner_;

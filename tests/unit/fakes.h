@@ -63,17 +63,17 @@ public:
     void Inform(std::string_view text, std::string_view title) override {
         shown.push_back({"message", std::string(text), std::string(title)});
     }
-    std::optional<std::string> PickFileToOpen(const FileDialogSpec& spec) override {
-        return Pick("open", spec, openAnswers);
+    std::optional<std::string> PickFileToOpen(const FileDialogSpec& request) override {
+        return Pick("open", request, openAnswers);
     }
-    std::optional<std::string> PickFileToSave(const FileDialogSpec& spec) override {
-        return Pick("save", spec, saveAnswers);
+    std::optional<std::string> PickFileToSave(const FileDialogSpec& request) override {
+        return Pick("save", request, saveAnswers);
     }
 
 private:
-    std::optional<std::string> Pick(const char* kind, const FileDialogSpec& spec,
+    std::optional<std::string> Pick(const char* kind, const FileDialogSpec& request,
                                     std::deque<std::optional<std::string>>& answers) {
-        shown.push_back({kind, std::string(spec.filter), std::string(spec.title)});
+        shown.push_back({kind, std::string(request.filter), std::string(request.title)});
         if (answers.empty()) return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
