@@ -137,6 +137,7 @@ TEST_F(TrayTest, AtExitTheIconIsDeletedAndTheTrayWindowIsGone) {
     ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
     window_ = nullptr;
     EXPECT_FALSE(IsWindow(tray_));
-    // A program that ended without deleting its icon would leave it in the shell's tray.
+    // The shell's tray is empty again. (Wine also drops the icons of a window that is gone, so the
+    // deletion itself is proved in-process, by the tray window tests.)
     EXPECT_TRUE(PumpUntil([] { return !ShellTrayShown(); }, kChangeTimeoutMs));
 }
