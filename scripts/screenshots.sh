@@ -2,7 +2,8 @@
 # Renders the editor and the launcher menu in both of its forms for a sample menu of nested entries
 # (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
 # to docs/editor-tree.png, docs/editor-window.png (the pointer on a toolbar button: its tooltip and
-# its status-bar hint), docs/launcher-tray.png and docs/launcher-edit.png.
+# its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png and docs/tray-menu.png (the
+# tray form popped up by a right click on the tray icon, over the desktop's notification area).
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
 set -euo pipefail
@@ -18,9 +19,12 @@ markers="$harness/markers"
 trap 'tests/harness/harness.sh stop "$harness"' EXIT
 tests/harness/harness.sh start "$harness" >/dev/null
 eval "$(tests/harness/harness.sh env "$harness" | sed 's/^/export /')"
-# A virtual desktop: Wine then draws the windows' frames and captions itself.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 800x560 /f >/dev/null 2>&1
+# A virtual desktop of its own, with the shell's taskbar and its notification area: Wine then draws
+# the windows' frames and captions itself, and the program's tray icon sits in the taskbar (the
+# harness's desktop was made before these settings, so it is a new desktop by name).
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d TrayShot /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v TrayShot /d 1024x768 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops\TrayShot' /v EnableShell /t REG_DWORD /d 1 /f >/dev/null 2>&1
 windows_markers="Z:$(echo "$markers" | tr / '\\')"
 
 wait_for() {  # a marker file of the showcase, with a deadline
@@ -73,4 +77,17 @@ xdotool mousemove 700 500 key --delay 120 Down Down Down Down Down Right
 wait_for cascade
 sleep 0.3
 shoot launcher-tray.png 660x500+0+0
+finish_showcase
+
+# The editor closed to the tray; a right click on its icon, the taskbar's last one (1024 x 768).
+start_showcase systray
+wait_for ready
+sleep 1  # the taskbar draws the icon
+xdotool mousemove 1013 758 click 3
+wait_for menu
+# The pointer over "Programs" opens its submenu (the menu opens upwards from the icon).
+xdotool mousemove 945 660 sleep 0.2 mousemove 950 665
+wait_for cascade
+sleep 0.4
+shoot tray-menu.png 400x260+624+508
 finish_showcase

@@ -24,6 +24,7 @@
 #include "shell/shell_entries.h"
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
+#include "tray/systray_win32.h"
 #include "win/errors.h"
 #include "win/program_folder.h"
 #include "win/text.h"
@@ -174,7 +175,11 @@ int MainWindow::Run() {
 // The load step. Every step goes on whatever the one before it did.
 void MainWindow::Load() {
     CreateControls();
-    // 1. The tray window and its icon are created here once the program has a tray icon.
+    // 1. The hidden tray window, and the tray icon on it.
+    sysTray_ = std::make_unique<SysTrayWindow>(module_, hwnd_, [this](const SysTrayEvent& event) {
+        if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
+    });
+    sysTray_->AddIcon();
     // 2. The menu-file association is registered here once the program registers it.
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
@@ -329,6 +334,26 @@ void MainWindow::Unload() {
     unloader_.Unload(*this, settings_, handedOff_);
 }
 
+// A button released over the tray icon.
+void MainWindow::mSysTray_SysTrayMouseUp(int button) {
+    switch (SysTrayMouseUpActionFor(button, dialogOpen_)) {
+        case SysTrayMouseUpAction::PopUpTrayMenu: {
+            POINT pointer{};
+            IgnoreFailure(GetCursorPos(&pointer));
+            PopupMenu* menu = views_.LauncherMenu();
+            if (!menu) return;
+            ApplyTrayMenuMode(*menu);
+            ShowAtScreenPoint(*menu, pointer.x, pointer.y, true);
+            return;
+        }
+        case SysTrayMouseUpAction::ShowMainWindow:
+            ShowCommand();
+            return;
+        case SysTrayMouseUpAction::Nothing:
+            return;
+    }
+}
+
 void MainWindow::SetCaption(std::string_view caption) {
     if (hwnd_) SetWindowTextW(hwnd_, win::Widen(caption).c_str());
 }
@@ -373,6 +398,10 @@ void MainWindow::ReleaseLauncherMenu() {
 }
 
 void MainWindow::DestroyWindow() {
+    // The last step before the window goes: the tray icon is deleted and the tray window unloaded
+    // and released (a choice from the tray menu may be what ends the program: the tray window
+    // touches nothing of itself after its handler).
+    sysTray_.reset();
     if (hwnd_) ::DestroyWindow(hwnd_);
 }
 

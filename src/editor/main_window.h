@@ -25,6 +25,7 @@
 
 class MenuDocument;
 class MenuViewsDocument;
+class SysTrayWindow;
 
 namespace win {
 class ImageListMirror;
@@ -73,6 +74,7 @@ private:
     void TogglePinButton();
     void RunFirstRunTasks();
     void Unload();
+    void mSysTray_SysTrayMouseUp(int button);
 
     // CommandWindow
     void SetCaption(std::string_view caption) override;
@@ -125,4 +127,5 @@ private:
     std::unique_ptr<win::MainStatusBar> status_;
     std::unique_ptr<win::WindowPlacementOf> placement_;
     HACCEL accelerators_ = nullptr;  // a resource: freed with the module
+    std::unique_ptr<SysTrayWindow> sysTray_;  // `mSysTray`
 };

@@ -5,6 +5,9 @@
 //   tk_showcase.exe tree MARKERS   the editor; "ready" once every shown picture is final
 //   tk_showcase.exe tray MARKERS   the launcher menu in its tray form, popped up beside the editor;
 //                                  "menu" once it is up, "cascade" once a submenu has opened
+//   tk_showcase.exe systray MARKERS  the editor closed to the tray; "ready" once it is hidden. The
+//                                  script right-clicks the tray icon itself; "menu" and "cascade"
+//                                  follow as in "tray"
 //
 // In both it ends when the script creates MARKERS\done. The editing form is popped up by the
 // script itself with a right click in the tree, as the user does it.
@@ -209,6 +212,10 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
         PopupMenu& menu = *window.Views().LauncherMenu();
         ApplyTrayMenuMode(menu);
         ShowAtScreenPoint(menu, 400, 80, true);
+    } else if (mode == L"systray") {
+        // Closed to the tray as the user does it: only the icon is left to click.
+        SendMessageW(window.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        Mark(L"ready");
     } else {
         Mark(L"ready");
     }
