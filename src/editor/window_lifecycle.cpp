@@ -14,7 +14,7 @@ bool Unloader::Unload(UnloadSteps& steps, SettingsStore& store, bool handedOff) 
     }
     steps.ReleaseCollection();
     steps.ReleaseLauncherMenu();
-    // The tray icon is removed here once the program has one.
+    // Destroying the window first deletes the tray icon and unloads the tray window.
     steps.DestroyWindow();
     return true;
 }
