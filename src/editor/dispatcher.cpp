@@ -78,13 +78,13 @@ void Dispatcher::mPopUp_Click(int index) {
 
 void Dispatcher::OpenBracket() {
     if (!window_.KeepOnTop()) return;
-    PlacementWindow& placement = window_.Placement();
+    PlacementWindow& placement = window_.PlacementOfWindow();
     SetWindowNotOnTop(placement, settings_, placement.Current());
 }
 
 void Dispatcher::CloseBracket() {
     if (!window_.KeepOnTop()) return;
-    PlacementWindow& placement = window_.Placement();
+    PlacementWindow& placement = window_.PlacementOfWindow();
     SetWindowOnTop(placement, settings_, placement.Current());
 }
 

@@ -51,7 +51,7 @@ public:
     // The unload step, which saves and ends the program.
     virtual void UnloadWindow() = 0;
     // The window's placement, for the dialog bracket.
-    [[nodiscard]] virtual PlacementWindow& Placement() = 0;
+    [[nodiscard]] virtual PlacementWindow& PlacementOfWindow() = 0;
 };
 
 // The document commands the table runs.

@@ -57,7 +57,7 @@ public:
     void ShowOwn() override { log_.push_back("own show"); }
     void RestoreWindow() override { log_.push_back("restore"); }
     void UnloadWindow() override { log_.push_back("unload"); }
-    PlacementWindow& Placement() override { return placement_; }
+    PlacementWindow& PlacementOfWindow() override { return placement_; }
 
 private:
     Log& log_;
