@@ -106,6 +106,14 @@ private:
     shell::ShellEntries entries_;
 };
 
+// The item details dialog and the settings dialog are not part of the program yet: until they
+// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
+class DialogsNotYetBuilt final : public DialogLauncher {
+public:
+    std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
+    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
+};
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
@@ -231,6 +239,17 @@ void MainWindow::CreateControls() {
         [](bool busy) { SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW)); });
     menuDocument_ = std::make_unique<MenuDocument>(fileSystem_, codePage_, prompts_, settings_, *documentViews_,
                                                    document_);
+    // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
+    shell_.SetOwner(hwnd_);
+    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
+    dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_, settings_, prompts_, shell_,
+                                               *dialogs_);
+    views_.OnLauncherMenuBuilt([this](PopupMenu& menu) {
+        menu.OnClick([this](int index) {
+            if (dispatcher_ && !unloader_.Unloaded()) dispatcher_->mPopUp_Click(index);
+        });
+    });
     // The controls as designed: the tree holds its root until a document is loaded.
     CreateMenuItems();
     views_.BuildViews();
@@ -252,24 +271,19 @@ void MainWindow::PopUpEditMenu(POINT client) {
     ShowAtWindowPoint(*menu, client.x * kTwipsPerPixel, client.y * kTwipsPerPixel);
 }
 
-// The commands of the menu bar, the keys and the toolbar. The dispatcher that runs every command
-// key from one place, and the item and settings dialogs and the help pages, come later: until
-// then "additem", "edititem", "removeitem", "settings", help and forums do nothing here.
+// The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
+// the help pages are the window's own; every other key goes through the launcher menu to the
+// dispatcher.
 void MainWindow::RunCommand(std::string_view key) {
-    if (!menuDocument_) return;
-    if (key == "new") {
-        menuDocument_->NewMenuDocument();
-    } else if (key == "open") {
-        menuDocument_->OpenMenuFile("");
-    } else if (key == "save") {
-        menuDocument_->SaveMenuFile(document_.CurrentFile, false);
-    } else if (key == "saveas") {
-        menuDocument_->SaveMenuFile("", true);
-    } else if (key == "exit") {
-        handedOff_ = false;
-        Unload();
-    } else if (key == kPinToggleKey) {
+    if (!dispatcher_) return;
+    if (key == kPinToggleKey) {
         TogglePinButton();
+    } else if (key == kHelpKey) {
+        dispatcher_->ShellOpen(kHelpPageAddress);
+    } else if (key == kForumsKey) {
+        dispatcher_->ShellOpen(kForumPageAddress);
+    } else {
+        dispatcher_->RunKey(key);
     }
 }
 
@@ -299,13 +313,30 @@ void MainWindow::SetCaption(std::string_view caption) {
 
 // The "show" command.
 void MainWindow::ShowCommand() {
-    if (dialogOpen_ || !hwnd_) return;
-    win::ShowWindowAsIs(hwnd_);
-    win::ShowWindowNormal(hwnd_);
-    // The window's own show makes it the active window.
+    RunCommand("show");
+}
+
+void MainWindow::ShowWindowAsIs() {
+    if (hwnd_) win::ShowWindowAsIs(hwnd_);
+}
+
+void MainWindow::ShowWindowNormal() {
+    if (hwnd_) win::ShowWindowNormal(hwnd_);
+}
+
+// The window's own show makes it the active window.
+void MainWindow::ShowOwn() {
+    if (!hwnd_) return;
     win::ShowWindowAsIs(hwnd_);
     IgnoreFailure(SetForegroundWindow(hwnd_));
-    win::RestoreWindow(hwnd_);
+}
+
+void MainWindow::RestoreWindow() {
+    if (hwnd_) win::RestoreWindow(hwnd_);
+}
+
+PlacementWindow& MainWindow::PlacementOfWindow() {
+    return *placement_;
 }
 
 void MainWindow::CloseHelpWindows() {
@@ -347,6 +378,18 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
     if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == NM_DBLCLK) {
+        // The selected node opens, and its entry goes to the item dialog.
+        if (const NodeId selected = tree_.Selected(); tree_.Exists(selected)) tree_.SetExpanded(selected, true);
+        RunCommand("edititem");
+        result = TRUE;  // the control's own toggle would close the node again
+        return true;
+    }
+    if (header.code == TVN_KEYDOWN) {
+        if (reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey == VK_DELETE) RunCommand("removeitem");
+        result = 0;
+        return true;
+    }
     if (header.code == NM_RCLICK) {
         // The editing form of the launcher menu, where the right button was released.
         POINT pointer;

@@ -9,6 +9,7 @@
 
 #include "app/hand_off.h"
 #include "app/hand_off_receiver.h"
+#include "editor/dispatcher.h"
 #include "editor/document_state.h"
 #include "editor/entry_pictures.h"
 #include "editor/image_list.h"
@@ -21,6 +22,7 @@
 #include "win/unique.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
+#include "win/windows_shell.h"
 
 class MenuDocument;
 class MenuViewsDocument;
@@ -37,7 +39,7 @@ class WindowPlacementOf;
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
 
-class MainWindow final : private CommandWindow, private UnloadSteps {
+class MainWindow final : private CommandWindow, private UnloadSteps, private DispatchWindow {
 public:
     MainWindow(HINSTANCE module, std::string ownArgumentText);
     MainWindow(const MainWindow&) = delete;
@@ -84,6 +86,18 @@ private:
     void ReleaseLauncherMenu() override;
     void DestroyWindow() override;
 
+    // DispatchWindow
+    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_; }
+    [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
+    void SetDialogOpen(bool open) override { dialogOpen_ = open; }
+    void SetHandedOff(bool handedOff) override { handedOff_ = handedOff; }
+    void ShowWindowAsIs() override;
+    void ShowWindowNormal() override;
+    void ShowOwn() override;
+    void RestoreWindow() override;
+    void UnloadWindow() override { Unload(); }
+    [[nodiscard]] PlacementWindow& PlacementOfWindow() override;
+
     HINSTANCE module_;
     HWND hwnd_ = nullptr;
     std::string ownText_;
@@ -118,4 +132,9 @@ private:
     std::unique_ptr<win::MainStatusBar> status_;
     std::unique_ptr<win::WindowPlacementOf> placement_;
     HACCEL accelerators_ = nullptr;  // a resource: freed with the module
+    // The command dispatcher and what it works through; it goes first, before what it uses.
+    win::WindowsShell shell_;
+    std::unique_ptr<DialogLauncher> dialogs_;
+    std::unique_ptr<MenuDocumentCommands> documentCommands_;
+    std::unique_ptr<Dispatcher> dispatcher_;
 };
