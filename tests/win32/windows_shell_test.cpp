@@ -1,5 +1,5 @@
 // The dispatcher's shell on the real platform: a document is opened through the class that its
-// extension names, found in the per-user classes of the registry.
+// extension names in the registry's classes.
 
 #include <windows.h>
 
@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr wchar_t kExtensionKey[] = L"Software\\Classes\\.tkdispatchtest";
-constexpr wchar_t kClassKey[] = L"Software\\Classes\\TovrinKits.DispatchTest";
+constexpr wchar_t kExtensionKey[] = L".tkdispatchtest";
+constexpr wchar_t kClassKey[] = L"TovrinKits.DispatchTest";
 
 void SetDefault(const std::wstring& key, const std::wstring& text) {
     HKEY opened = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
               ERROR_SUCCESS);
     RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
@@ -44,8 +44,8 @@ protected:
         SetDefault(std::wstring(kClassKey) + L"\\shell\\open\\command", L"\"" + win::Widen(opener_) + L"\" \"%1\"");
     }
     void TearDown() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, kExtensionKey);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kClassKey);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kExtensionKey);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
     }
 
     // What the opener was started with, once it has written it.
