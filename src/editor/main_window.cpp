@@ -243,8 +243,8 @@ void MainWindow::CreateControls() {
     shell_.SetOwner(hwnd_);
     dialogs_ = std::make_unique<DialogsNotYetBuilt>();
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
-    dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_, settings_, prompts_, shell_,
-                                               *dialogs_);
+    dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
+                                               settings_, prompts_, shell_, *dialogs_);
     views_.OnLauncherMenuBuilt([this](PopupMenu& menu) {
         menu.OnClick([this](int index) {
             if (dispatcher_ && !unloader_.Unloaded()) dispatcher_->mPopUp_Click(index);
