@@ -107,6 +107,14 @@ private:
     shell::ShellEntries entries_;
 };
 
+// The item details dialog and the settings dialog are not part of the program yet: until they
+// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
+class DialogsNotYetBuilt final : public DialogLauncher {
+public:
+    std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
+    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
+};
+
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
@@ -241,6 +249,20 @@ void MainWindow::CreateControls() {
         [](bool busy) { SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW)); });
     menuDocument_ = std::make_unique<MenuDocument>(fileSystem_, codePage_, prompts_, settings_, *documentViews_,
                                                    document_);
+    // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
+    shell_.SetOwner(hwnd_);
+    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
+    dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
+                                               settings_, prompts_, shell_, *dialogs_);
+    views_.OnLauncherMenuBuilt([this](PopupMenu& menu) {
+        menu.OnClick([this](int index) {
+            if (!dispatcher_ || unloader_.Unloaded()) return;
+            const PopupMenu* launcher = views_.LauncherMenu();
+            const bool isExit = launcher && !launcher->IsEntryItem(index) && launcher->KeyForIndex(index) == "exit";
+            RunOneCommand(isExit, [this, index] { dispatcher_->mPopUp_Click(index); });
+        });
+    });
     // The controls as designed: the tree holds its root until a document is loaded.
     CreateMenuItems();
     views_.BuildViews();
@@ -262,21 +284,26 @@ void MainWindow::PopUpEditMenu(POINT client) {
     ShowAtWindowPoint(*menu, client.x * kTwipsPerPixel, client.y * kTwipsPerPixel);
 }
 
-// The commands of the menu bar, the keys and the toolbar. The dispatcher that runs every command
-// key from one place, and the item and settings dialogs and the help pages, come later: until
-// then "additem", "edititem", "removeitem", "settings", help and forums do nothing here.
 void MainWindow::RunHandedCommand(const std::string& text) {
     if (!menuDocument_ || unloader_.Unloaded()) return;
     DocumentCommands document(*menuDocument_);
     ParseCommand(text, settings_, fileSystem_, document, *this);
 }
 
+// The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
+// the help pages are the window's own; every other key goes through the launcher menu to the
+// dispatcher.
 void MainWindow::RunCommand(std::string_view key) {
-    if (!menuDocument_) return;
-    // One command at a time: a second one reaching the window from inside the first one's dialog
-    // is dropped, except "exit", which ends the program whatever runs.
+    if (!dispatcher_) return;
+    RunOneCommand(key == "exit", [this, key] { RunOwnCommand(key); });
+}
+
+// One command at a time: a second one reaching the window from inside the first one's dialog is
+// dropped, except "exit", which ends the program whatever runs. What was handed over meanwhile
+// runs afterwards, in the order it came.
+void MainWindow::RunOneCommand(bool isExit, const std::function<void()>& run) {
     if (ownCommandRunning_) {
-        if (key == "exit") RunOwnCommand(key);
+        if (isExit) run();
         return;
     }
     {
@@ -287,9 +314,8 @@ void MainWindow::RunCommand(std::string_view key) {
             Running(const Running&) = delete;
             Running& operator=(const Running&) = delete;
         } running(ownCommandRunning_);
-        RunOwnCommand(key);
+        run();
     }
-    // What was handed over meanwhile, in the order it came.
     while (!handOffsWaiting_.empty()) {
         const std::string text = std::move(handOffsWaiting_.front());
         handOffsWaiting_.pop_front();
@@ -298,19 +324,14 @@ void MainWindow::RunCommand(std::string_view key) {
 }
 
 void MainWindow::RunOwnCommand(std::string_view key) {
-    if (key == "new") {
-        menuDocument_->NewMenuDocument();
-    } else if (key == "open") {
-        menuDocument_->OpenMenuFile("");
-    } else if (key == "save") {
-        menuDocument_->SaveMenuFile(document_.CurrentFile, false);
-    } else if (key == "saveas") {
-        menuDocument_->SaveMenuFile("", true);
-    } else if (key == "exit") {
-        handedOff_ = false;
-        Unload();
-    } else if (key == kPinToggleKey) {
+    if (key == kPinToggleKey) {
         TogglePinButton();
+    } else if (key == kHelpKey) {
+        dispatcher_->ShellOpen(kHelpPageAddress);
+    } else if (key == kForumsKey) {
+        dispatcher_->ShellOpen(kForumPageAddress);
+    } else {
+        dispatcher_->RunKey(key);
     }
 }
 
@@ -360,13 +381,30 @@ void MainWindow::SetCaption(std::string_view caption) {
 
 // The "show" command.
 void MainWindow::ShowCommand() {
-    if (dialogOpen_ || !hwnd_) return;
-    win::ShowWindowAsIs(hwnd_);
-    win::ShowWindowNormal(hwnd_);
-    // The window's own show makes it the active window.
+    RunCommand("show");
+}
+
+void MainWindow::ShowWindowAsIs() {
+    if (hwnd_) win::ShowWindowAsIs(hwnd_);
+}
+
+void MainWindow::ShowWindowNormal() {
+    if (hwnd_) win::ShowWindowNormal(hwnd_);
+}
+
+// The window's own show makes it the active window.
+void MainWindow::ShowOwn() {
+    if (!hwnd_) return;
     win::ShowWindowAsIs(hwnd_);
     IgnoreFailure(SetForegroundWindow(hwnd_));
-    win::RestoreWindow(hwnd_);
+}
+
+void MainWindow::RestoreWindow() {
+    if (hwnd_) win::RestoreWindow(hwnd_);
+}
+
+PlacementWindow& MainWindow::PlacementOfWindow() {
+    return *placement_;
 }
 
 void MainWindow::CloseHelpWindows() {
@@ -412,6 +450,18 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
     if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == NM_DBLCLK) {
+        // The selected node opens, and its entry goes to the item dialog.
+        if (const NodeId selected = tree_.Selected(); tree_.Exists(selected)) tree_.SetExpanded(selected, true);
+        RunCommand("edititem");
+        result = TRUE;  // the control's own toggle would close the node again
+        return true;
+    }
+    if (header.code == TVN_KEYDOWN) {
+        if (reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey == VK_DELETE) RunCommand("removeitem");
+        result = 0;
+        return true;
+    }
     if (header.code == NM_RCLICK) {
         // The editing form of the launcher menu, where the right button was released.
         POINT pointer;

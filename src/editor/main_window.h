@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/hand_off.h"
 #include "app/hand_off_receiver.h"
+#include "editor/dispatcher.h"
 #include "editor/document_state.h"
 #include "editor/entry_pictures.h"
 #include "editor/image_list.h"
@@ -22,6 +24,7 @@
 #include "win/unique.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
+#include "win/windows_shell.h"
 
 class MenuDocument;
 class MenuViewsDocument;
@@ -39,7 +42,7 @@ class WindowPlacementOf;
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
 
-class MainWindow final : private CommandWindow, private UnloadSteps {
+class MainWindow final : private CommandWindow, private UnloadSteps, private DispatchWindow {
 public:
     MainWindow(HINSTANCE module, std::string ownArgumentText);
     MainWindow(const MainWindow&) = delete;
@@ -70,6 +73,7 @@ private:
     void Layout(int marginTwips);
     void RunCommand(std::string_view key);
     void RunOwnCommand(std::string_view key);
+    void RunOneCommand(bool isExit, const std::function<void()>& run);
     void RunHandedCommand(const std::string& text);
     void TogglePinButton();
     void RunFirstRunTasks();
@@ -88,6 +92,18 @@ private:
     void ReleaseCollection() override;
     void ReleaseLauncherMenu() override;
     void DestroyWindow() override;
+
+    // DispatchWindow
+    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_; }
+    [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
+    void SetDialogOpen(bool open) override { dialogOpen_ = open; }
+    void SetHandedOff(bool handedOff) override { handedOff_ = handedOff; }
+    void ShowWindowAsIs() override;
+    void ShowWindowNormal() override;
+    void ShowOwn() override;
+    void RestoreWindow() override;
+    void UnloadWindow() override { Unload(); }
+    [[nodiscard]] PlacementWindow& PlacementOfWindow() override;
 
     HINSTANCE module_;
     HWND hwnd_ = nullptr;
@@ -128,4 +144,9 @@ private:
     std::unique_ptr<win::WindowPlacementOf> placement_;
     HACCEL accelerators_ = nullptr;  // a resource: freed with the module
     std::unique_ptr<SysTrayWindow> sysTray_;  // `mSysTray`
+    // The command dispatcher and what it works through; it goes first, before what it uses.
+    win::WindowsShell shell_;
+    std::unique_ptr<DialogLauncher> dialogs_;
+    std::unique_ptr<MenuDocumentCommands> documentCommands_;
+    std::unique_ptr<Dispatcher> dispatcher_;
 };

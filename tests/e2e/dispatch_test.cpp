@@ -1,0 +1,200 @@
+// The real TovrinKits.exe: commands given in its tree and its menu bar reach the dispatcher, which
+// asks before it removes an entry, and the saved menu loses the entry with its whole branch.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/process.h"
+#include "editor/main_window_resources.h"
+#include "win/text.h"
+#include "win32/scratch_folder.h"
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 15000, kExitTimeoutMs = 15000, kBoxTimeoutMs = 10000;
+constexpr wchar_t kSettingsKey[] = L"Software\\Tovrinkits";
+
+// Alpha holds a branch two levels deep; Beta stands beside it.
+const std::string kBranchMenu =
+    "<menus>"
+    "<Menu id=\"1\" key=\"M1\" parent=\"M0\" image=\"\" FilePath=\"C:\\windows\" FileType=\"1\">Alpha</Menu>"
+    "<Menu id=\"2\" key=\"M2\" parent=\"M1\" image=\"\" FilePath=\"C:\\windows\\system32\" FileType=\"1\">Two</Menu>"
+    "<Menu id=\"3\" key=\"M3\" parent=\"M2\" image=\"\" FilePath=\"C:\\windows\\fonts\" FileType=\"1\">Three</Menu>"
+    "<Menu id=\"4\" key=\"M4\" parent=\"M0\" image=\"\" FilePath=\"C:\\users\" FileType=\"1\">Beta</Menu>"
+    "</menus>";
+
+std::string ProgramFolder() {
+    std::wstring path = ProgramPath();
+    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+    return win::Narrow(path.substr(0, path.find_last_of(L'\\')));
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(win::Widen(path).c_str(), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &answer);
+    return static_cast<LRESULT>(answer);
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[512] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    return win::Narrow(text);
+}
+
+struct BoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (owner != search.processId || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A message box of the program: a dialog-class window of its process.
+HWND MessageBoxOf(DWORD processId) {
+    BoxSearch search{processId, nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The texts of a box's static controls, joined.
+std::string BoxText(HWND box) {
+    std::string text;
+    for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child;
+         child = FindWindowExW(box, child, L"Static", nullptr))
+        text += WindowText(child);
+    return text;
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ProgramPath().empty()) << "TK_PROGRAM names the program under test";
+        ASSERT_TRUE(MarkedWindows().empty()) << "another copy is still running";
+        Forget();
+        menu_ = folder_.Path("Branch Menu.tkm");
+        std::ofstream(win::Widen(menu_).c_str(), std::ios::binary) << kBranchMenu;
+    }
+    void TearDown() override {
+        if (program_ && window_ && IsWindow(window_)) {
+            PostMessageW(window_, WM_CLOSE, 0, 0);
+            program_->WaitForExit(kExitTimeoutMs);
+        }
+        program_.reset();
+        Forget();
+    }
+    static void Forget() {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+        DeleteFileW(win::Widen(ProgramFolder() + "\\Untitled.tkm").c_str());
+    }
+
+    // Starts the program on the menu file, given quoted after "/f".
+    void Start() {
+        program_ = std::make_unique<Program>(L"/f\"" + win::Widen(menu_) + L"\"");
+        ASSERT_TRUE(program_->Started());
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                for (HWND window : MarkedWindows()) {
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    if (owner == program_->Id()) window_ = window;
+                }
+                return window_ != nullptr;
+            },
+            kStartTimeoutMs));
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window_) != FALSE; }, kStartTimeoutMs));
+        ASSERT_TRUE(PumpUntil([&] { return Tree() && FirstChild(Root()); }, kStartTimeoutMs));
+    }
+
+    HWND Tree() const { return FindWindowExW(window_, nullptr, L"SysTreeView32", nullptr); }
+    HTREEITEM Root() const { return reinterpret_cast<HTREEITEM>(Send(Tree(), TVM_GETNEXTITEM, TVGN_ROOT)); }
+    HTREEITEM FirstChild(HTREEITEM item) const {
+        return reinterpret_cast<HTREEITEM>(Send(Tree(), TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+    }
+    HTREEITEM Selected() const { return reinterpret_cast<HTREEITEM>(Send(Tree(), TVM_GETNEXTITEM, TVGN_CARET)); }
+
+    // Selects Alpha, the first entry under the root, as a click would.
+    void SelectAlpha() {
+        const HTREEITEM alpha = FirstChild(Root());
+        ASSERT_NE(alpha, nullptr);
+        Send(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(alpha));
+        ASSERT_EQ(Selected(), alpha);
+    }
+
+    // Waits for the program's question, checks it and answers it with a button.
+    void Answer(int button) {
+        HWND box = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (box = MessageBoxOf(program_->Id())) != nullptr; }, kBoxTimeoutMs))
+            << "the program asks before it removes";
+        EXPECT_EQ(WindowText(box), "Tovrin Kits 1.0");
+        EXPECT_EQ(BoxText(box), "Are you sure to want delete the menu item 'Alpha'?");
+        ASSERT_NE(GetDlgItem(box, button), nullptr);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindow(box); }, kBoxTimeoutMs));
+    }
+
+    void CloseAndWait() {
+        PostMessageW(window_, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+        window_ = nullptr;
+    }
+
+    ScratchFolder folder_;
+    std::string menu_;
+    std::unique_ptr<Program> program_;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DispatchTest, TheDeleteKeyRemovesTheSelectedEntryWithItsBranchAfterAYes) {
+    Start();
+    SelectAlpha();
+    PostMessageW(Tree(), WM_KEYDOWN, VK_DELETE, 0);
+    Answer(IDYES);
+    // Beta is all that is left under the root.
+    const HTREEITEM first = FirstChild(Root());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(Send(Tree(), TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first))),
+              nullptr);
+    EXPECT_EQ(Send(Tree(), TVM_GETCOUNT), 2);
+    CloseAndWait();
+
+    const std::optional<std::string> saved = ReadFile(menu_);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("key=\"M4\""), std::string::npos) << *saved;
+    for (const char* key : {"\"M1\"", "\"M2\"", "\"M3\""}) EXPECT_EQ(saved->find(key), std::string::npos) << *saved;
+}
+
+// The menu bar's Remove Item asks the same question; No keeps the menu, which is then not written.
+TEST_F(DispatchTest, RemoveItemFromTheMenuBarKeepsEverythingAfterANo) {
+    Start();
+    SelectAlpha();
+    PostMessageW(window_, WM_COMMAND, IDM_REMOVEITEM, 0);
+    Answer(IDNO);
+    EXPECT_EQ(Send(Tree(), TVM_GETCOUNT), 5);
+    CloseAndWait();
+    EXPECT_EQ(ReadFile(menu_), kBranchMenu);
+}
