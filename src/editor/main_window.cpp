@@ -8,6 +8,7 @@
 #include "editor/document_views_adapter.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
+#include "editor/hand_over_windows_win32.h"
 #include "editor/image_list_win32.h"
 #include "editor/main_window_chrome_win32.h"
 #include "editor/main_window_resources.h"
@@ -35,8 +36,12 @@ namespace {
 using win::IgnoreFailure;
 
 constexpr int kTreeControlId = 100, kToolbarControlId = 101, kStatusControlId = 102;
+// The two receivers of the second hand-over channel.
+constexpr int kAddToMenuControlId = 103, kShowMenuControlId = 104;
+constexpr int kAddToMenuLeft = 3480, kAddToMenuTop = 0, kAddToMenuWidth = 975, kAddToMenuHeight = 345;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1IntervalMs = 50;
+constexpr UINT_PTR kTmrShowMenu = 2;
 constexpr char kStatusPanelKey[] = "Item1";
 // The load step leaves this many twips between the tree and the status bar.
 constexpr int kLoadLayoutMarginTwips = 10;
@@ -76,13 +81,18 @@ bool FocusIsAnEditBox() {
 // The document commands a command text runs, on the open document.
 class DocumentCommands final : public CommandDocument {
 public:
-    explicit DocumentCommands(MenuDocument& document) : document_(document) {}
+    DocumentCommands(MenuDocument& document, const DocumentState& state) : document_(document), state_(state) {}
     void SetProgramTitle(std::string title) override { document_.SetProgramTitle(std::move(title)); }
     void OpenMenuFile(const std::string& path) override { document_.OpenMenuFile(path); }
-    void StartEmpty() override { document_.StartEmpty(); }
+    void StartEmpty(bool askFirst) override {
+        if (askFirst) document_.AskSaveChanges(false);
+        document_.StartEmpty();
+    }
+    std::string CurrentFile() const override { return state_.CurrentFile; }
 
 private:
     MenuDocument& document_;
+    const DocumentState& state_;
 };
 
 // The registry operations of the first-run tasks, on the real registry.
@@ -240,6 +250,20 @@ void MainWindow::CreateControls() {
                                                        reinterpret_cast<WPARAM>(treeTooltip_.get()), 0));
         if (own) ::DestroyWindow(own);
     }
+    // `cmdAddToMenu` stands where it was designed, below the toolbar in the z-order so that it never
+    // covers a toolbar button; `cmdShowMenu` is never shown.
+    constexpr DWORD kButtonStyle = WS_CHILD | BS_PUSHBUTTON | BS_NOTIFY;
+    cmdAddToMenu_ = CreateWindowExW(0, L"BUTTON", L"AddToMenu", kButtonStyle | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                    TwipsToPixels(kAddToMenuLeft), TwipsToPixels(kAddToMenuTop),
+                                    TwipsToPixels(kAddToMenuWidth), TwipsToPixels(kAddToMenuHeight), hwnd_,
+                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAddToMenuControlId)), module_,
+                                    nullptr);
+    if (cmdAddToMenu_) {
+        if (treeFont_) SendMessageW(cmdAddToMenu_, WM_SETFONT, reinterpret_cast<WPARAM>(treeFont_.get()), FALSE);
+        IgnoreFailure(SetWindowPos(cmdAddToMenu_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));
+    }
+    cmdShowMenu_ = CreateWindowExW(0, L"BUTTON", L"&LSHow", kButtonStyle, 0, 0, 0, 0, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kShowMenuControlId)), module_, nullptr);
     treeView_->afterLabelEdit = [this](NodeId node, const std::string& text) {
         return RenameInPlace(views_, node, text);
     };
@@ -284,10 +308,17 @@ void MainWindow::PopUpEditMenu(POINT client) {
     ShowAtWindowPoint(*menu, client.x * kTwipsPerPixel, client.y * kTwipsPerPixel);
 }
 
+// A command text: the program's own at start, then each one handed over, one at a time.
 void MainWindow::RunHandedCommand(const std::string& text) {
+    const CommandOrigin origin = ownTextCarriedOut_ ? CommandOrigin::HandedOver : CommandOrigin::OwnText;
+    ownTextCarriedOut_ = true;
     if (!menuDocument_ || unloader_.Unloaded()) return;
-    DocumentCommands document(*menuDocument_);
-    ParseCommand(text, settings_, fileSystem_, document, *this);
+    DocumentCommands document(*menuDocument_, document_);
+    win::HandOverWindowsOf handOver(hwnd_, prompts_, [this] {
+        handedOff_ = true;
+        Unload();
+    });
+    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin});
 }
 
 // The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
@@ -377,6 +408,46 @@ void MainWindow::mSysTray_SysTrayMouseUp(int button) {
 
 void MainWindow::SetCaption(std::string_view caption) {
     if (hwnd_) SetWindowTextW(hwnd_, win::Widen(caption).c_str());
+}
+
+void MainWindow::RunShow() {
+    RunCommand("show");
+}
+
+void MainWindow::HideAndStartShowMenuTimer() {
+    if (!hwnd_) return;
+    IgnoreFailure(ShowWindow(hwnd_, SW_HIDE));
+    IgnoreFailure(SetTimer(hwnd_, kTmrShowMenu, kShowMenuDelayMs, nullptr));
+}
+
+void MainWindow::AddToMenuClick() {
+    ::AddToMenuClick(settings_, fileSystem_, gMenuItems.get(), *this);
+}
+
+void MainWindow::ShowMenuClick() {
+    PopupMenu* menu = views_.LauncherMenu();
+    if (!menu) return;
+    ApplyEditMenuMode(*menu, false);
+    POINT pointer{};
+    IgnoreFailure(GetCursorPos(&pointer));
+    ShowAtScreenPoint(*menu, pointer.x, pointer.y, false);
+}
+
+std::string MainWindow::SelectedKey() const {
+    const NodeId selected = tree_.Selected();
+    return selected == kNoNode ? std::string() : tree_.Node(selected).key;
+}
+
+void MainWindow::ShowAddedEntry(const MenuItemPtr& entry) {
+    views_.AddMenu(entry);
+}
+
+void MainWindow::PumpMessages() {
+    PumpPendingMessages();
+}
+
+void MainWindow::ShowFailure(std::string_view description) {
+    prompts_.Inform(description, kApplicationTitle);
 }
 
 // The "show" command.
@@ -482,10 +553,26 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             IgnoreFailure(SetTimer(hwnd_, kTimer1, kTimer1IntervalMs, nullptr));
             return 0;
         case WM_TIMER:
+            if (wParam == kTmrShowMenu) {
+                IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
+                ShowMenuClick();
+                return 0;
+            }
             if (wParam != kTimer1) break;
             RunFirstRunTasks();
             return 0;
         case WM_COMMAND: {
+            // The receivers run on their click and on receiving the focus.
+            const int control = LOWORD(wParam), notification = HIWORD(wParam);
+            if ((control == kAddToMenuControlId || control == kShowMenuControlId) && lParam &&
+                (notification == BN_CLICKED || notification == BN_SETFOCUS)) {
+                if (control == kAddToMenuControlId) {
+                    AddToMenuClick();
+                } else {
+                    ShowMenuClick();
+                }
+                return 0;
+            }
             const std::string_view key = CommandKeyForId(LOWORD(wParam));
             if (key.empty()) break;
             RunCommand(key);
@@ -496,6 +583,13 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (toolbar_) toolbar_->Dock();
             if (status_) status_->Dock();
             Layout(0);
+            return 0;
+        // `Form_MouseDown`: the second hand-over channel's message arrives as a left button.
+        case WM_LBUTTONDOWN:
+            AddToMenuClick();
+            return 0;
+        case WM_RBUTTONDOWN:
+            ShowMenuClick();
             return 0;
         case WM_MOUSEMOVE:
             // Over the window's own surface no hint applies.
@@ -527,6 +621,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
+            IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
             handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();

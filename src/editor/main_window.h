@@ -19,6 +19,7 @@
 #include "editor/parse_command.h"
 #include "editor/tree_model.h"
 #include "editor/window_lifecycle.h"
+#include "model/menu_items.h"
 #include "win/message_box_prompts.h"
 #include "win/registry_settings_store.h"
 #include "win/unique.h"
@@ -42,7 +43,8 @@ class WindowPlacementOf;
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
 
-class MainWindow final : private CommandWindow, private UnloadSteps, private DispatchWindow {
+class MainWindow final : private CommandWindow, private AddToMenuTarget, private UnloadSteps,
+                         private DispatchWindow {
 public:
     MainWindow(HINSTANCE module, std::string ownArgumentText);
     MainWindow(const MainWindow&) = delete;
@@ -79,11 +81,23 @@ private:
     void RunFirstRunTasks();
     void Unload();
     void mSysTray_SysTrayMouseUp(int button);
+    // `cmdShowMenu_Click`: the editing form of the launcher menu at the pointer.
+    void ShowMenuClick();
 
     // CommandWindow
     void SetCaption(std::string_view caption) override;
     [[nodiscard]] std::uintptr_t HandleValue() const override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
-    void ShowCommand() override;
+    void RunShow() override;
+    void HideAndStartShowMenuTimer() override;
+    void AddToMenuClick() override;  // `cmdAddToMenu_Click`
+    // The "show" command itself.
+    void ShowCommand();
+
+    // AddToMenuTarget
+    [[nodiscard]] std::string SelectedKey() const override;
+    void ShowAddedEntry(const MenuItemPtr& entry) override;
+    void PumpMessages() override;
+    void ShowFailure(std::string_view description) override;
 
     // UnloadSteps
     void CloseHelpWindows() override;
@@ -123,6 +137,8 @@ private:
     // dialogs: hand-offs that arrive meanwhile wait in `handOffsWaiting_` until it is done.
     bool ownCommandRunning_ = false;
     std::deque<std::string> handOffsWaiting_;
+    // The program's own argument text has been carried out: every text after it was handed over.
+    bool ownTextCarriedOut_ = false;
     Unloader unloader_;
 
     // Declared in the order they are needed: the mirrors go before the models they watch.
@@ -139,6 +155,8 @@ private:
     std::unique_ptr<win::ImageListMirror> imageListView_;
     std::unique_ptr<win::TreeViewMirror> treeView_;
     win::Unique<HWND, &::DestroyWindow> treeTooltip_;
+    HWND cmdAddToMenu_ = nullptr;  // child windows: destroyed with the main window
+    HWND cmdShowMenu_ = nullptr;
     std::unique_ptr<win::MainToolbar> toolbar_;
     std::unique_ptr<win::MainStatusBar> status_;
     std::unique_ptr<win::WindowPlacementOf> placement_;

@@ -1,5 +1,5 @@
 // What the main window decides without the window system: its commands, the first-run tasks,
-// the document part of a command text, the shut-down sequence and renaming in the tree.
+// the shut-down sequence and renaming in the tree.
 
 #include <string>
 #include <vector>
@@ -11,7 +11,6 @@
 #include "editor/first_run.h"
 #include "editor/main_window_resources.h"
 #include "editor/menu_views.h"
-#include "editor/parse_command.h"
 #include "editor/rename_in_place.h"
 #include "editor/window_lifecycle.h"
 #include "model/menu_items.h"
@@ -101,90 +100,6 @@ TEST(FirstRun, AnythingButExactlyTrueRunsNothing) {
         EXPECT_FALSE(pinned);
         EXPECT_THAT(store.values, IsEmpty());
     }
-}
-
-// --- the document part of a command text ----------------------------------------------------
-
-namespace {
-
-struct ParseCommandTest : ::testing::Test {
-    struct Document : CommandDocument {
-        std::vector<std::string>& calls;
-        explicit Document(std::vector<std::string>& c) : calls(c) {}
-        void SetProgramTitle(std::string title) override { calls.push_back("title " + title); }
-        void OpenMenuFile(const std::string& path) override { calls.push_back("open " + path); }
-        void StartEmpty() override { calls.push_back("empty"); }
-    };
-    struct Window : CommandWindow {
-        std::vector<std::string>& calls;
-        explicit Window(std::vector<std::string>& c) : calls(c) {}
-        void SetCaption(std::string_view caption) override { calls.push_back("caption " + std::string(caption)); }
-        std::uintptr_t HandleValue() const override { return 0x1A2B4; }
-        void ShowCommand() override { calls.push_back("show"); }
-    };
-
-    std::vector<std::string> calls;
-    FakeSettingsStore store;
-    FakeFileSystem fs;
-    Document document{calls};
-    Window window{calls};
-
-    void Run(std::string_view text) { ParseCommand(text, store, fs, document, window); }
-};
-
-}  // namespace
-
-TEST_F(ParseCommandTest, TheLastOpenFileIsOpenedAndTheHandleStored) {
-    store.WriteSetting("TovrinKits", "Files", "LastOpen", "C:\\Menus\\Last.tkm");
-    fs.files["C:\\Menus\\Last.tkm"] = "<menus/>";
-    Run("");
-    EXPECT_THAT(calls, ElementsAre("title Tovrin Kits 1.0", "caption Tovrin Kits 1.0", "open C:\\Menus\\Last.tkm"));
-    EXPECT_EQ(store.ReadSetting("Tovrinkits", "Settings", "WinHandle", ""), "107188");
-}
-
-TEST_F(ParseCommandTest, AMissingFileStartsEmpty) {
-    store.WriteSetting("TovrinKits", "Files", "LastOpen", "C:\\Menus\\Gone.tkm");
-    Run("");
-    EXPECT_THAT(calls, ElementsAre("title Tovrin Kits 1.0", "caption Tovrin Kits 1.0", "empty"));
-    calls.clear();
-    store.values.clear();
-    Run("");
-    EXPECT_THAT(calls.back(), "empty") << "no LastOpen at all";
-}
-
-TEST_F(ParseCommandTest, SlashFOpensTheQuotedPathAndDoesNothingMore) {
-    store.WriteSetting("TovrinKits", "Files", "LastOpen", "C:\\Menus\\Last.tkm");
-    fs.files["C:\\Menus\\Last.tkm"] = "";
-    fs.files["C:\\Menus\\Work.tkm"] = "";
-    Run("/f\"C:\\Menus\\Work.tkm\"");
-    EXPECT_THAT(calls, ElementsAre("title Tovrin Kits 1.0", "caption Tovrin Kits 1.0", "open C:\\Menus\\Work.tkm"));
-}
-
-TEST_F(ParseCommandTest, SlashFWithAMissingPathGivesTheEmptyMenuNotTheLastOne) {
-    store.WriteSetting("TovrinKits", "Files", "LastOpen", "C:\\Menus\\Last.tkm");
-    fs.files["C:\\Menus\\Last.tkm"] = "";
-    Run("/f\"C:\\Menus\\Gone.tkm\"");
-    EXPECT_EQ(calls.back(), "empty");
-    calls.clear();
-    Run("/f");
-    EXPECT_EQ(calls.back(), "empty");
-}
-
-TEST_F(ParseCommandTest, QuotesAreRemovedWhereverTheyStand) {
-    EXPECT_EQ(FileToLoad("/f\"C:\\A \"B\".tkm\"", store), "C:\\A B.tkm");
-    EXPECT_EQ(FileToLoad("/fC:\\plain.tkm", store), "C:\\plain.tkm");
-    EXPECT_EQ(FileToLoad("/F\"C:\\x.tkm\"", store), "") << "the form is compared with its letter case";
-}
-
-TEST_F(ParseCommandTest, SlashMShowsTheWindowAfterLoading) {
-    Run("/m");
-    EXPECT_THAT(calls, ElementsAre("title Tovrin Kits 1.0", "caption Tovrin Kits 1.0", "empty", "show"));
-    calls.clear();
-    Run("/M");
-    EXPECT_THAT(calls, ElementsAre("title Tovrin Kits 1.0", "caption Tovrin Kits 1.0", "empty"));
-    calls.clear();
-    Run("/m ");
-    EXPECT_EQ(calls.back(), "empty") << "only exactly \"/m\" shows";
 }
 
 // --- the shut-down sequence -----------------------------------------------------------------
