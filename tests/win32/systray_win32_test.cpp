@@ -226,3 +226,21 @@ TEST_F(SysTrayWindowTest, AHandlerThatEndsTheProgramMayReleaseTheTrayWindow) {
     EXPECT_FALSE(IsWindow(tray));
     EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
 }
+
+TEST_F(SysTrayWindowTest, ACloseFromOutsideLeavesTheTrayWindowAndItsIconInPlace) {
+    // A polite end from outside (taskkill without /f, a task manager) posts WM_CLOSE to every
+    // top-level window of the program, the hidden tray window too. The tray window goes only with
+    // the main window's unload: closed on its own, it would take the icon away while the program
+    // runs on, and the unload would then find no window whose icon it could delete.
+    tray_->AddIcon();
+    HWND tray = tray_->Handle();
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, WM_LBUTTONUP);
+    ASSERT_TRUE(PumpUntil([&] { return !events_.empty() || !IsWindow(tray); }));
+    EXPECT_TRUE(IsWindow(tray));
+    EXPECT_EQ(tray_->Handle(), tray);
+    EXPECT_TRUE(ShellHoldsIcon(tray, smallIcon_));
+    tray_->Unload();
+    EXPECT_THAT(ShellMessages(), ElementsAre(static_cast<DWORD>(NIM_ADD), static_cast<DWORD>(NIM_DELETE)));
+    EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
+}
