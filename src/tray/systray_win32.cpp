@@ -89,6 +89,13 @@ LRESULT SysTrayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         AddIcon();
         return 0;
     }
+    if (message == WM_CLOSE) {
+        // A polite end from outside (taskkill without /f) closes every top-level window of the
+        // program, this hidden one too. It goes only with the main window's unload, which deletes
+        // the icon first: closed on its own it would take the icon with it while the program runs
+        // on, and leave the unload no window to delete the icon of.
+        return 0;
+    }
     return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 

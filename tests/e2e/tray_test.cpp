@@ -101,8 +101,14 @@ TEST_F(TrayTest, ALeftClickOnTheIconBringsTheHiddenWindowBack) {
     Click(WM_LBUTTONDOWN);
     Click(WM_MOUSEMOVE);
     Click(0x0208);  // WM_MBUTTONUP
-    PumpUntil([] { return false; }, 300);
+    // The tray window takes its notifications in the order they were posted: once the menu of a
+    // right click is up, the clicks before it have all been handled.
+    Click(WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (menu = VisiblePopupMenuOf(program_->Id())) != nullptr; }, kChangeTimeoutMs));
     EXPECT_FALSE(IsWindowVisible(window_));
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return VisiblePopupMenuOf(program_->Id()) == nullptr; }, kChangeTimeoutMs));
     Click(WM_LBUTTONUP);
     EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(window_) != FALSE; }, kChangeTimeoutMs));
     EXPECT_FALSE(IsIconic(window_));
@@ -139,5 +145,26 @@ TEST_F(TrayTest, AtExitTheIconIsDeletedAndTheTrayWindowIsGone) {
     EXPECT_FALSE(IsWindow(tray_));
     // The shell's tray is empty again. (Wine also drops the icons of a window that is gone, so the
     // deletion itself is proved in-process, by the tray window tests.)
+    EXPECT_TRUE(PumpUntil([] { return !ShellTrayShown(); }, kChangeTimeoutMs));
+}
+
+TEST_F(TrayTest, APoliteEndFromOutsideKeepsTheIconUntilTheMainWindowEndsTheProgram) {
+    ASSERT_TRUE(PumpUntil(&ShellTrayShown, kChangeTimeoutMs));
+    // taskkill without /f closes every top-level window of the program; the tray window may hear
+    // it first. It stays, with its icon, and still answers the icon's clicks.
+    PostMessageW(tray_, WM_CLOSE, 0, 0);
+    Click(WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (menu = VisiblePopupMenuOf(program_->Id())) != nullptr; }, kChangeTimeoutMs));
+    EXPECT_TRUE(IsWindow(tray_));
+    EXPECT_TRUE(ShellTrayShown());
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return VisiblePopupMenuOf(program_->Id()) == nullptr; }, kChangeTimeoutMs));
+    // The main window's close ends the program, and the icon with it.
+    PostMessageW(tray_, WM_CLOSE, 0, 0);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+    window_ = nullptr;
+    EXPECT_FALSE(IsWindow(tray_));
     EXPECT_TRUE(PumpUntil([] { return !ShellTrayShown(); }, kChangeTimeoutMs));
 }

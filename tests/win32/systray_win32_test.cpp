@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -224,5 +225,81 @@ TEST_F(SysTrayWindowTest, AHandlerThatEndsTheProgramMayReleaseTheTrayWindow) {
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(events_.size(), 1u);
     EXPECT_FALSE(IsWindow(tray));
+    EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
+}
+
+TEST_F(SysTrayWindowTest, ACloseFromOutsideLeavesTheTrayWindowAndItsIconInPlace) {
+    // A polite end from outside (taskkill without /f, a task manager) posts WM_CLOSE to every
+    // top-level window of the program, the hidden tray window too. The tray window goes only with
+    // the main window's unload: closed on its own, it would take the icon away while the program
+    // runs on, and the unload would then find no window whose icon it could delete.
+    tray_->AddIcon();
+    HWND tray = tray_->Handle();
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, WM_LBUTTONUP);
+    ASSERT_TRUE(PumpUntil([&] { return !events_.empty() || !IsWindow(tray); }));
+    EXPECT_TRUE(IsWindow(tray));
+    EXPECT_EQ(tray_->Handle(), tray);
+    EXPECT_TRUE(ShellHoldsIcon(tray, smallIcon_));
+    tray_->Unload();
+    EXPECT_THAT(ShellMessages(), ElementsAre(static_cast<DWORD>(NIM_ADD), static_cast<DWORD>(NIM_DELETE)));
+    EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
+}
+
+namespace {
+
+// A handler's captured state that notes where it is destroyed: a handler whose own object was
+// destroyed while it ran would go on with freed captures.
+std::vector<const void*> gWitnessesGone;
+struct Witness {
+    ~Witness() { gWitnessesGone.push_back(this); }
+};
+
+}  // namespace
+
+TEST_F(SysTrayWindowTest, TheHandlerThatReleasesTheTrayWindowRunsOnWithItsCapturesAlive) {
+    tray_.reset();
+    gWitnessesGone.clear();
+    bool capturesGoneUnderHandler = true;
+    bool* verdict = &capturesGoneUnderHandler;
+    const Witness witness;
+    tray_ = std::make_unique<SysTrayWindow>(
+        GetModuleHandleW(nullptr), main_,
+        [this, witness, verdict](const SysTrayEvent&) {
+            const void* mine = &witness;
+            bool* answer = verdict;
+            gWitnessesGone.clear();
+            tray_.reset();  // "E&xit" from the tray menu unloads the main window and its tray window
+            answer[0] = std::find(gWitnessesGone.begin(), gWitnessesGone.end(), mine) != gWitnessesGone.end();
+        },
+        &RecordingNotifyIcon);
+    tray_->AddIcon();
+    HWND tray = tray_->Handle();
+    Notify(WM_RBUTTONUP);
+    ASSERT_TRUE(PumpUntil([&] { return !tray_; }));
+    EXPECT_FALSE(capturesGoneUnderHandler);
+    EXPECT_FALSE(IsWindow(tray));
+    EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
+}
+
+TEST_F(SysTrayWindowTest, TheShellsBroadcastReachesTheHiddenTrayWindowAndASecondOneAddsNoSecondIcon) {
+    // At a logon start the shell may not be up when the program adds its icon: the add fails, and
+    // the shell's broadcast of its new taskbar, which also reaches hidden windows, brings it in.
+    tray_->AddIcon();
+    HWND tray = tray_->Handle();
+    NotifyIconRecord record = MakeNotifyIconRecord(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(tray)),
+                                                   static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(smallIcon_)));
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<PNOTIFYICONDATAA>(&record)));
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    SendNotifyMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return gShellCalls.size() >= 2; }));
+    EXPECT_TRUE(ShellHoldsIcon(tray, smallIcon_));
+    // The same message once more (the shell sends it again, or another program does): the shell
+    // refuses the second add of an icon it holds, and one delete clears it.
+    SendNotifyMessageW(HWND_BROADCAST, taskbarCreated, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return gShellCalls.size() >= 3; }));
+    tray_->Unload();
+    EXPECT_THAT(ShellMessages(), ElementsAre(static_cast<DWORD>(NIM_ADD), static_cast<DWORD>(NIM_ADD),
+                                             static_cast<DWORD>(NIM_ADD), static_cast<DWORD>(NIM_DELETE)));
     EXPECT_FALSE(ShellHoldsIcon(tray, smallIcon_));
 }
