@@ -84,9 +84,14 @@ public:
     DocumentCommands(MenuDocument& document, const DocumentState& state) : document_(document), state_(state) {}
     void SetProgramTitle(std::string title) override { document_.SetProgramTitle(std::move(title)); }
     void OpenMenuFile(const std::string& path) override { document_.OpenMenuFile(path); }
+    // Asked first, this is the "new" command: a save the user wanted and that failed keeps the
+    // changed menu instead of dropping it.
     void StartEmpty(bool askFirst) override {
-        if (askFirst) document_.AskSaveChanges(false);
-        document_.StartEmpty();
+        if (askFirst) {
+            document_.NewMenuDocument();
+        } else {
+            document_.StartEmpty();
+        }
     }
     std::string CurrentFile() const override { return state_.CurrentFile; }
 
