@@ -357,6 +357,12 @@ void MainWindow::RunOneCommand(bool isExit, const std::function<void()>& run) {
         handOffsWaiting_.pop_front();
         RunHandedCommand(text);
     }
+    while (!addsWaiting_.empty()) {
+        const std::string text = std::move(addsWaiting_.front());
+        addsWaiting_.pop_front();
+        settings_.WriteSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, text);
+        AddToMenuClick();
+    }
 }
 
 void MainWindow::RunOwnCommand(std::string_view key) {
@@ -426,6 +432,15 @@ void MainWindow::HideAndStartShowMenuTimer() {
 }
 
 void MainWindow::AddToMenuClick() {
+    // A later copy's left button while an own command shows its dialog: the entry would go under the
+    // node that command is removing, or into the document it is replacing, and be lost with it. The
+    // text is taken now (a next copy may write "Command" again) and added when the command is over.
+    if (ownCommandRunning_) {
+        std::string command = settings_.ReadSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, "");
+        settings_.WriteSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, "");
+        if (!command.empty()) addsWaiting_.push_back(std::move(command));
+        return;
+    }
     ::AddToMenuClick(settings_, fileSystem_, gMenuItems.get(), *this);
 }
 
