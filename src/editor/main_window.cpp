@@ -84,9 +84,14 @@ public:
     DocumentCommands(MenuDocument& document, const DocumentState& state) : document_(document), state_(state) {}
     void SetProgramTitle(std::string title) override { document_.SetProgramTitle(std::move(title)); }
     void OpenMenuFile(const std::string& path) override { document_.OpenMenuFile(path); }
+    // Asked first, this is the "new" command: a save the user wanted and that failed keeps the
+    // changed menu instead of dropping it.
     void StartEmpty(bool askFirst) override {
-        if (askFirst) document_.AskSaveChanges(false);
-        document_.StartEmpty();
+        if (askFirst) {
+            document_.NewMenuDocument();
+        } else {
+            document_.StartEmpty();
+        }
     }
     std::string CurrentFile() const override { return state_.CurrentFile; }
 
@@ -352,6 +357,12 @@ void MainWindow::RunOneCommand(bool isExit, const std::function<void()>& run) {
         handOffsWaiting_.pop_front();
         RunHandedCommand(text);
     }
+    while (!addsWaiting_.empty()) {
+        const std::string text = std::move(addsWaiting_.front());
+        addsWaiting_.pop_front();
+        settings_.WriteSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, text);
+        AddToMenuClick();
+    }
 }
 
 void MainWindow::RunOwnCommand(std::string_view key) {
@@ -421,6 +432,15 @@ void MainWindow::HideAndStartShowMenuTimer() {
 }
 
 void MainWindow::AddToMenuClick() {
+    // A later copy's left button while an own command shows its dialog: the entry would go under the
+    // node that command is removing, or into the document it is replacing, and be lost with it. The
+    // text is taken now (a next copy may write "Command" again) and added when the command is over.
+    if (ownCommandRunning_) {
+        std::string command = settings_.ReadSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, "");
+        settings_.WriteSetting(kPlacementApplication, kWindowSettingsSection, kCommandKey, "");
+        if (!command.empty()) addsWaiting_.push_back(std::move(command));
+        return;
+    }
     ::AddToMenuClick(settings_, fileSystem_, gMenuItems.get(), *this);
 }
 

@@ -137,6 +137,8 @@ private:
     // dialogs: hand-offs that arrive meanwhile wait in `handOffsWaiting_` until it is done.
     bool ownCommandRunning_ = false;
     std::deque<std::string> handOffsWaiting_;
+    // "Command" texts whose left button came meanwhile, taken from the settings at once.
+    std::deque<std::string> addsWaiting_;
     // The program's own argument text has been carried out: every text after it was handed over.
     bool ownTextCarriedOut_ = false;
     Unloader unloader_;

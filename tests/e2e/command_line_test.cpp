@@ -305,3 +305,86 @@ TEST_F(CommandLineTest, TwoFoldersInARowOnAFirstRunAreKeptSavedAndReopened) {
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(WindowText(window_), "Tovrin Kits 1.0 - Untitled.tkm");
 }
+
+namespace {
+
+struct BoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<BoxSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    if (owner != search.processId || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+// A message box of the program, other than `not`: a dialog-class window of its process.
+HWND MessageBoxOf(DWORD processId, HWND not_ = nullptr) {
+    BoxSearch search{processId, nullptr};
+    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
+    return search.found == not_ ? nullptr : search.found;
+}
+
+}  // namespace
+
+// A later copy's menu file that does not exist replaces the changed menu by an empty one, after
+// the question whether to save it. When that save fails (the menu's folder has gone), the changes
+// stay in the editor instead of going with the replaced menu.
+TEST_F(CommandLineTest, AHandOffKeepsAChangedMenuWhoseSaveFailed) {
+    ScratchFolder scratch;
+    const std::string folder = scratch.Path("Going");
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(folder).c_str(), nullptr));
+    const std::string menu = folder + "\\Work.tkm";
+    WriteFile(menu,
+              "<menus><Menu id=\"1\" key=\"M1\" parent=\"M0\" image=\"\" FilePath=\"C:\\windows\" FileType=\"1\">"
+              "Alpha</Menu></menus>");
+    Start(L"/f\"" + win::Widen(menu) + L"\"");
+    ASSERT_TRUE(TopLevelBecomes({"Alpha"}));
+
+    // A change: an entry through the second channel.
+    const std::wstring added = L"C:\\windows\\temp";
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kSettingsKey) + L"\\Settings").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(settings, L"Command", 0, REG_SZ, reinterpret_cast<const BYTE*>(added.c_str()),
+                   static_cast<DWORD>((added.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(settings);
+    Send(window_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ASSERT_TRUE(TopLevelBecomes({"Alpha", "temp"}));
+
+    ASSERT_TRUE(DeleteFileW(win::Widen(menu).c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(win::Widen(folder).c_str()));
+    Program later(L"/f\"" + win::Widen(scratch.Path("Missing.tkm")) + L"\"");
+    ASSERT_TRUE(later.Started());
+
+    HWND question = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return (question = MessageBoxOf(program_->Id())) != nullptr; }, kStartTimeoutMs))
+        << "the question whether to save";
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(question, IDYES)));
+    HWND failure = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !IsWindow(question) && (failure = MessageBoxOf(program_->Id(), question)) != nullptr; },
+        kStartTimeoutMs))
+        << "the save's failure";
+    PostMessageW(failure, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(failure, IDOK)));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(failure); }, kChangeTimeoutMs));
+    ASSERT_TRUE(later.WaitForExit(kExitTimeoutMs));
+
+    EXPECT_FALSE(PumpUntil([&] { return TopLevel() != std::vector<std::string>{"Alpha", "temp"}; }, 1000))
+        << "the changed menu is still in the editor";
+
+    // With its folder back, the exit saves the kept changes there.
+    ASSERT_TRUE(CreateDirectoryW(win::Widen(folder).c_str(), nullptr));
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(Ends());
+    const std::optional<std::string> saved = ReadFile(menu);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("FilePath=\"C:\\windows\\temp\""), std::string::npos) << *saved;
+}

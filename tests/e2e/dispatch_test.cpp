@@ -198,3 +198,33 @@ TEST_F(DispatchTest, RemoveItemFromTheMenuBarKeepsEverythingAfterANo) {
     CloseAndWait();
     EXPECT_EQ(ReadFile(menu_), kBranchMenu);
 }
+
+// The second hand-over channel's left button, arriving while the removal question is up, names an
+// entry to add under the selected node, the very branch the question is about. The entry waits until
+// the removal is over and is then kept: it is in the saved menu.
+TEST_F(DispatchTest, AnEntryHandedOverDuringTheRemovalQuestionOutlivesTheRemoval) {
+    Start();
+    SelectAlpha();
+    PostMessageW(Tree(), WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_TRUE(PumpUntil([&] { return MessageBoxOf(program_->Id()) != nullptr; }, kBoxTimeoutMs));
+
+    const std::wstring handed = L"C:\\windows\\temp";
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(kSettingsKey) + L"\\Settings").c_str(), 0, nullptr, 0,
+                              KEY_WRITE, nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(settings, L"Command", 0, REG_SZ, reinterpret_cast<const BYTE*>(handed.c_str()),
+                   static_cast<DWORD>((handed.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(settings);
+    Send(window_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+
+    Answer(IDYES);
+    ASSERT_TRUE(PumpUntil([&] { return Send(Tree(), TVM_GETCOUNT) == 3; }, kBoxTimeoutMs))
+        << "the root, Beta and the handed-over entry";
+    CloseAndWait();
+
+    const std::optional<std::string> saved = ReadFile(menu_);
+    ASSERT_TRUE(saved);
+    EXPECT_NE(saved->find("FilePath=\"C:\\windows\\temp\""), std::string::npos) << *saved;
+    EXPECT_EQ(saved->find("\"M1\""), std::string::npos) << *saved;
+}
