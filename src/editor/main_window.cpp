@@ -56,18 +56,6 @@ HFONT CreateDesignFont() {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
-void PumpPendingMessages() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
 // While a label is being edited in the tree, its keys belong to the edit box (Ctrl+A selects
 // its text there), not to the menu's accelerators.
 bool FocusIsAnEditBox() {
@@ -209,7 +197,7 @@ void MainWindow::Load() {
     // 4. Later copies find the window by its mark.
     instance::MarkInstanceWindow(hwnd_);
     // 5.
-    PumpPendingMessages();
+    win::PumpPendingMessages();
     if (!hwnd_ || unloader_.Unloaded()) return;
     // 6.
     status_->AddPanel(kStatusPanelKey, kDesignCaption);
@@ -463,7 +451,7 @@ void MainWindow::ShowAddedEntry(const MenuItemPtr& entry) {
 }
 
 void MainWindow::PumpMessages() {
-    PumpPendingMessages();
+    win::PumpPendingMessages();
 }
 
 void MainWindow::ShowFailure(std::string_view description) {

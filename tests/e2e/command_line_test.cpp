@@ -51,15 +51,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(win::Widen(path).c_str(), std::ios::binary) << bytes;
 }
 
-HWND MarkedWindowOf(DWORD processId) {
-    for (HWND window : MarkedWindows()) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) return window;
-    }
-    return nullptr;
-}
-
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &answer);

@@ -23,13 +23,6 @@ DWORD ProcessOf(HWND window) {
     return process;
 }
 
-HWND MarkedWindowOf(DWORD processId) {
-    for (HWND window : MarkedWindows()) {
-        if (ProcessOf(window) == processId) return window;
-    }
-    return nullptr;
-}
-
 // The top-level windows of a class (and caption, when given) that belong to a process.
 std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* windowClass, const wchar_t* caption = nullptr) {
     std::vector<HWND> found;
