@@ -98,7 +98,13 @@ TEST_F(OpenEntryTest, AnEntryChosenInTheTrayMenuIsOpenedWithTheShell) {
     ASSERT_TRUE(PumpUntil([&] { return (menu = WindowOf(program_->Id(), L"#32768", nullptr, true)) != nullptr; },
                           kChangeTimeoutMs));
     // The menu opens at the pointer; a pointer resting over it would take the highlight back.
+    POINT pointer{};
+    GetCursorPos(&pointer);
     SetCursorPos(5, 1000);
+    struct PointerBack {
+        POINT at;
+        ~PointerBack() { SetCursorPos(at.x, at.y); }
+    } pointerBack{pointer};
     PumpUntil([] { return false; }, 500);
     for (WPARAM key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) {  // Show, Close Menu, Exit, Target
         PressKey(menu, key);

@@ -108,6 +108,8 @@ TEST_F(TrayTest, ALeftClickOnTheIconBringsTheHiddenWindowBack) {
 }
 
 TEST_F(TrayTest, ARightClickPopsTheTrayFormUpAtThePointerAndEscapeClosesIt) {
+    // A pointer where the whole menu fits below and beside it (other tests leave it anywhere).
+    SetCursorPos(400, 300);
     POINT pointer{};
     GetCursorPos(&pointer);
     Click(WM_RBUTTONUP);
