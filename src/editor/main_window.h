@@ -42,6 +42,8 @@ class WindowPlacementOf;
 
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
+// `tmrShowMenu`: pops the launcher menu up once the window is out of the way.
+inline constexpr UINT_PTR kTmrShowMenu = 2;
 
 class MainWindow final : private CommandWindow, private AddToMenuTarget, private UnloadSteps,
                          private DispatchWindow {
