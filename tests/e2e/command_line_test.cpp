@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/outside.h"
 #include "e2e/process.h"
 #include "win/text.h"
 #include "win32/scratch_folder.h"
@@ -25,44 +26,6 @@ using ::testing::ElementsAre;
 
 constexpr DWORD kStartTimeoutMs = 15000, kExitTimeoutMs = 15000, kChangeTimeoutMs = 5000;
 constexpr wchar_t kSettingsKey[] = L"Software\\Tovrinkits";
-
-std::string ProgramFolder() {
-    std::wstring path = ProgramPath();
-    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
-    return win::Narrow(path.substr(0, path.find_last_of(L'\\')));
-}
-
-std::optional<std::string> Setting(const wchar_t* section, const wchar_t* key) {
-    wchar_t buffer[2048] = {};
-    DWORD size = sizeof buffer;
-    const std::wstring subkey = std::wstring(kSettingsKey) + L"\\" + section;
-    if (RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), key, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return win::Narrow(buffer);
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(win::Widen(path).c_str(), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(win::Widen(path).c_str(), std::ios::binary) << bytes;
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &answer);
-    return static_cast<LRESULT>(answer);
-}
-
-std::string WindowText(HWND window) {
-    wchar_t text[512] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
-    return win::Narrow(text);
-}
 
 // A visible popup menu window of the system's menu class.
 HWND VisibleMenuWindow() {
@@ -298,29 +261,6 @@ TEST_F(CommandLineTest, TwoFoldersInARowOnAFirstRunAreKeptSavedAndReopened) {
 }
 
 namespace {
-
-struct BoxSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<BoxSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (owner != search.processId || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-// A message box of the program, other than `not`: a dialog-class window of its process.
-HWND MessageBoxOf(DWORD processId, HWND not_ = nullptr) {
-    BoxSearch search{processId, nullptr};
-    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
-    return search.found == not_ ? nullptr : search.found;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "e2e/outside.h"
 #include "e2e/process.h"
 #include "editor/main_window_resources.h"
 #include "win/text.h"
@@ -30,63 +31,6 @@ const std::string kBranchMenu =
     "<Menu id=\"3\" key=\"M3\" parent=\"M2\" image=\"\" FilePath=\"C:\\windows\\fonts\" FileType=\"1\">Three</Menu>"
     "<Menu id=\"4\" key=\"M4\" parent=\"M0\" image=\"\" FilePath=\"C:\\users\" FileType=\"1\">Beta</Menu>"
     "</menus>";
-
-std::string ProgramFolder() {
-    std::wstring path = ProgramPath();
-    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
-    return win::Narrow(path.substr(0, path.find_last_of(L'\\')));
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(win::Widen(path).c_str(), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &answer);
-    return static_cast<LRESULT>(answer);
-}
-
-std::string WindowText(HWND window) {
-    wchar_t text[512] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
-    return win::Narrow(text);
-}
-
-struct BoxSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<BoxSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (owner != search.processId || lstrcmpW(name, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
-    search.found = window;
-    return FALSE;
-}
-
-// A message box of the program: a dialog-class window of its process.
-HWND MessageBoxOf(DWORD processId) {
-    BoxSearch search{processId, nullptr};
-    EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The texts of a box's static controls, joined.
-std::string BoxText(HWND box) {
-    std::string text;
-    for (HWND child = FindWindowExW(box, nullptr, L"Static", nullptr); child;
-         child = FindWindowExW(box, child, L"Static", nullptr))
-        text += WindowText(child);
-    return text;
-}
 
 class DispatchTest : public ::testing::Test {
 protected:

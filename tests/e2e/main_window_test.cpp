@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "e2e/outside.h"
 #include "e2e/process.h"
 #include "editor/main_window_resources.h"
 #include "win/text.h"
@@ -25,60 +26,6 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 15000, kExitTimeoutMs = 15000, kChangeTimeoutMs = 5000;
 constexpr wchar_t kSettingsKey[] = L"Software\\Tovrinkits";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-
-// The program's folder as it sees it: the harness names the program with forward slashes.
-std::string ProgramFolder() {
-    std::wstring path = ProgramPath();
-    for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
-    return win::Narrow(path.substr(0, path.find_last_of(L'\\')));
-}
-
-std::optional<std::string> Setting(const wchar_t* section, const wchar_t* key) {
-    wchar_t buffer[2048] = {};
-    DWORD size = sizeof buffer;
-    const std::wstring subkey = std::wstring(kSettingsKey) + L"\\" + section;
-    if (RegGetValueW(HKEY_CURRENT_USER, subkey.c_str(), key, RRF_RT_REG_SZ, nullptr, buffer, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return win::Narrow(buffer);
-}
-
-void StoreSetting(const wchar_t* section, const wchar_t* key, const std::string& text) {
-    HKEY opened = nullptr;
-    const std::wstring subkey = std::wstring(kSettingsKey) + L"\\" + section;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr),
-              ERROR_SUCCESS);
-    const std::wstring wide = win::Widen(text);
-    RegSetValueExW(opened, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                   static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(opened);
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(win::Widen(path).c_str(), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(win::Widen(path).c_str(), std::ios::binary) << bytes;
-}
-
-void RemoveFile(const std::string& path) {
-    DeleteFileW(win::Widen(path).c_str());
-}
-
-std::string WindowText(HWND window) {
-    wchar_t text[512] = {};
-    DWORD_PTR copied = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
-    return win::Narrow(text);
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    DWORD_PTR answer = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 5000, &answer);
-    return static_cast<LRESULT>(answer);
-}
 
 const std::string kOneEntry =
     "<menus><Menu id=\"1\" key=\"M1\" parent=\"M0\" image=\"\" FilePath=\"C:\\windows\" FileType=\"1\">Alpha</Menu>"

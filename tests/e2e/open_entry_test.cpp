@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "e2e/outside.h"
 #include "e2e/process.h"
 #include "tray/systray_win32.h"
 #include "win/text.h"
@@ -25,12 +26,6 @@ std::string FileText(const std::string& path) {
 
 bool FileThere(const std::string& path) {
     return GetFileAttributesW(win::Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-DWORD ProcessOf(HWND window) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process;
 }
 
 HWND WindowOf(DWORD processId, const wchar_t* windowClass, const wchar_t* caption, bool visibleOnly) {

@@ -10,28 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/outside.h"
 #include "e2e/process.h"
 #include "tray/systray_win32.h"
 
 namespace {
 
 constexpr DWORD kStartTimeoutMs = 15000, kExitTimeoutMs = 15000, kChangeTimeoutMs = 5000;
-
-DWORD ProcessOf(HWND window) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    return process;
-}
-
-// The top-level windows of a class (and caption, when given) that belong to a process.
-std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* windowClass, const wchar_t* caption = nullptr) {
-    std::vector<HWND> found;
-    for (HWND window = FindWindowExW(nullptr, nullptr, windowClass, caption); window;
-         window = FindWindowExW(nullptr, window, windowClass, caption)) {
-        if (ProcessOf(window) == processId) found.push_back(window);
-    }
-    return found;
-}
 
 HWND VisiblePopupMenuOf(DWORD processId) {
     for (HWND menu : WindowsOf(processId, L"#32768")) {
