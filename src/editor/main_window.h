@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "win/window_thunk.h"
 #include "app/hand_off.h"
 #include "app/hand_off_receiver.h"
 #include "editor/dispatcher.h"
@@ -68,6 +69,7 @@ public:
     void PopUpEditMenu(POINT client);
 
 private:
+    friend struct win::WindowThunk<MainWindow>;
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnNotify(const NMHDR& header, LRESULT& result);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "win/window_thunk.h"
 #include "tray/systray.h"
 
 // The shell's icon call. The program passes Shell_NotifyIconA; a test passes its own to watch the calls.
@@ -40,6 +41,7 @@ public:
     void Unload();
 
 private:
+    friend struct win::WindowThunk<SysTrayWindow>;
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
