@@ -15,6 +15,7 @@
 #include "editor/window_lifecycle.h"
 #include "model/menu_items.h"
 #include "unit/fakes.h"
+#include "unit/views_fixture.h"
 #include "unit/picture_fakes.h"
 
 using ::testing::ElementsAre;
@@ -154,18 +155,10 @@ TEST(Unload, ACopyThatHandedItsCommandOverSavesNothingAndKeepsTheHandle) {
 
 namespace {
 
-struct RenameTest : ::testing::Test {
-    FakeFileSystem fs;
-    FakePictureMaker maker;
-    EntryPictureResolver resolver{fs, maker};
-    TreeModel tree;
-    std::shared_ptr<ImageList> images = std::make_shared<ImageList>();
-    DocumentState document;
-    MenuViews views{tree, images, document};
+struct RenameTest : ::testing::Test, FakeViews {
 
     void SetUp() override {
         CreateMenuItems();
-        views.SetPictureResolver(&resolver);
         views.BuildLauncherMenu();
         for (int id : {1, 2}) {
             auto entry = std::make_shared<clsMenuItem>();

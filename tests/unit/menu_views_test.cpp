@@ -9,6 +9,7 @@
 #include "model/menu_file.h"
 #include "tray/launcher_menu.h"
 #include "unit/fakes.h"
+#include "unit/views_fixture.h"
 #include "unit/picture_fakes.h"
 #include "unit/popup_menu_helpers.h"
 
@@ -27,18 +28,10 @@ std::vector<std::string> With(std::vector<std::string> keys, std::initializer_li
     return keys;
 }
 
-struct Views : ::testing::Test {
-    FakeFileSystem fs;
-    FakePictureMaker maker;
-    EntryPictureResolver resolver{fs, maker};
-    TreeModel tree;
-    std::shared_ptr<ImageList> images = std::make_shared<ImageList>();
-    DocumentState document;
-    MenuViews views{tree, images, document};
+struct Views : ::testing::Test, FakeViews {
 
     void SetUp() override {
         CreateMenuItems();
-        views.SetPictureResolver(&resolver);
         views.BuildViews();
     }
 
