@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build, the program and the tests need on a Debian 12 machine.
 # Idempotent: a second run that finds everything in place only checks and returns.
+# With --bench it also installs what the end-to-end benchmark's chart is drawn with.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,6 +24,7 @@ packages=(
     wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick
     nsis dpkg-dev
 )
+if [ "${1:-}" = --bench ]; then packages+=(python3-matplotlib); fi
 
 missing=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
