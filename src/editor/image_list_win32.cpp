@@ -237,7 +237,7 @@ void ImageListMirror::OnResolved(ImageId image) {
     Place(image);
     // Also for a picture made outside the queue (the popup asked for it), and once for a refused
     // one, whose row drops its placeholder.
-    if (changed_) changed_();
+    if (changed_) changed_(image);
 }
 
 }  // namespace win

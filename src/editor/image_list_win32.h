@@ -51,8 +51,9 @@ public:
     bool MakeQueued(std::chrono::milliseconds budget);
     [[nodiscard]] bool Idle() const { return urgent_.empty() && later_.empty() && !making_; }
 
-    // Called after pictures were made, so that whoever shows them can repaint.
-    void OnPicturesChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+    // Called after the picture of an image was made (or refused by the list), so that whoever
+    // shows that image can repaint it.
+    void OnPicturesChanged(std::function<void(ImageId image)> changed) { changed_ = std::move(changed); }
 
     // ImageListObserver
     void OnCleared() override;
@@ -85,7 +86,7 @@ private:
     bool scheduled_ = false;
     bool making_ = false;           // MakeQueued is running
     unsigned generation_ = 0;       // counts OnCleared, which ends the batch being made
-    std::function<void()> changed_;
+    std::function<void(ImageId)> changed_;
 };
 
 }  // namespace win

@@ -232,8 +232,11 @@ void MainWindow::CreateControls() {
     treeView_ = std::make_unique<win::TreeViewMirror>(tree_, *imageListView_, hwnd_, kTreeControlId);
     treeFont_.reset(CreateDesignFont());
     if (treeFont_) SendMessageW(treeView_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(treeFont_.get()), FALSE);
-    imageListView_->OnPicturesChanged([this] {
-        if (treeView_) InvalidateRect(treeView_->Handle(), nullptr, FALSE);
+    // Only the row that shows a new picture is drawn again: the other rows have not changed, and
+    // with the hundreds of pictures made after a large menu opens, repainting every row each time
+    // would keep the interface busy for seconds.
+    imageListView_->OnPicturesChanged([this](ImageId image) {
+        if (treeView_ && images_->IsAlive(image)) treeView_->RepaintRow(views_.NodeShowingImage(images_->Get(image).key));
     });
     // The tree's tooltip is owned by no window, so that the window can go into the topmost band.
     treeTooltip_.reset(win::CreateFreeTooltip(module_));

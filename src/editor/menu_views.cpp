@@ -149,6 +149,15 @@ void MenuViews::AddTargetIcon(std::string_view path, std::string_view key) {
     images_->Add(std::string(key), ImageSource::Entry({}, std::string(path)));
 }
 
+// An entry's image is keyed by the entry's key (see EntryImageKey), the root's by its fixed image.
+NodeId MenuViews::NodeShowingImage(std::string_view imageKey) const {
+    std::string_view entryKey = imageKey;
+    if (entryKey.starts_with(kEntryImagePrefix)) entryKey.remove_prefix(kEntryImagePrefix.size());
+    NodeId node = tree_.Find(entryKey);
+    if (node == kNoNode && imageKey == kRootImage) node = tree_.Find(kRootKey);
+    return node != kNoNode && tree_.Node(node).image == imageKey ? node : kNoNode;
+}
+
 void MenuViews::CollapseTree() {
     TreeUpdate batch(tree_);
     const std::vector<NodeId> nodes = tree_.InCreationOrder();

@@ -67,6 +67,8 @@ public:
     // may name a fixed image.
     bool RemoveEntryImage(std::string_view entryKey);
     void AddTargetIcon(std::string_view path, std::string_view key);
+    // The node whose row shows the image under `imageKey`; kNoNode when none does.
+    [[nodiscard]] NodeId NodeShowingImage(std::string_view imageKey) const;
     void CollapseTree();
 
     [[nodiscard]] TreeModel& Tree() { return tree_; }

@@ -192,10 +192,19 @@ void TreeViewMirror::OnTextChanged(NodeId node) {
 }
 
 void TreeViewMirror::OnImageChanged(NodeId node) {
+    if (ItemOf(node) && !batching_) RepaintRow(node);
+}
+
+// With its background: the control draws a picture over what the row showed before, so a picture
+// with soft edges drawn again without it would blend into itself and darken at every repaint.
+void TreeViewMirror::RepaintRow(NodeId node) {
+    if (node == kNoNode) {
+        InvalidateRect(tree_, nullptr, TRUE);
+        return;
+    }
     const HTREEITEM item = ItemOf(node);
-    if (!item || batching_) return;
     RECT row;
-    if (TreeView_GetItemRect(tree_, item, &row, FALSE)) InvalidateRect(tree_, &row, TRUE);
+    if (item && TreeView_GetItemRect(tree_, item, &row, FALSE)) InvalidateRect(tree_, &row, TRUE);
 }
 
 void TreeViewMirror::OnExpandedChanged(NodeId node) {

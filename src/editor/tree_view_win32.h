@@ -35,6 +35,8 @@ public:
     [[nodiscard]] NodeId NodeAt(POINT client) const;
     [[nodiscard]] HTREEITEM ItemOf(NodeId node) const;
     [[nodiscard]] NodeId NodeOf(HTREEITEM item) const;
+    // Draws a node's row again, its background included; kNoNode draws every row again.
+    void RepaintRow(NodeId node);
 
     // Decides a label the user has edited: true keeps the new text (the model takes it).
     // Without a decider every edit is turned back.

@@ -489,6 +489,8 @@ TEST_F(OddKeys, EntriesKeyedLikeAnotherEntrysImageKeepTheirOwnPictures) {
             const ImageId image = images->Find(tree.Node(node).image);
             ASSERT_NE(image, kNoImage);
             EXPECT_EQ(images->Get(image).source.target, entry->FilePath);
+            // A picture made later repaints this node's row, found from the image's key.
+            EXPECT_EQ(views.NodeShowingImage(tree.Node(node).image), node);
             const int item = Menu().IndexForEntryKey(key);
             ASSERT_NE(item, 0);
             ASSERT_GT(Menu().Item(item)->picture, 7);
@@ -496,6 +498,9 @@ TEST_F(OddKeys, EntriesKeyedLikeAnotherEntrysImageKeepTheirOwnPictures) {
         }
         EXPECT_EQ(images->Count(), 8 + static_cast<int>(gMenuItems->Count()));
         ExpectFixedItemsUntouched();
+        EXPECT_EQ(views.NodeShowingImage("mainmenu"), tree.Find("M0"));
+        EXPECT_EQ(views.NodeShowingImage("tools"), kNoNode);
+        EXPECT_EQ(views.NodeShowingImage("entry:M4"), kNoNode);
     };
     expectOwnPictures("built");
     views.EditMenu(gMenuItems->MenuItem("open"));

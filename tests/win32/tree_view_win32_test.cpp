@@ -324,11 +324,11 @@ TEST_F(RealTree, APictureTheImageListRefusesShowsAsNoneAndRepaintingSettles) {
     Store(2, "M0", "Music", 0x00A000);
     Store(3, "M0", "Films");
     views.BuildViews();
-    // As the main window does: a made picture repaints the tree.
+    // As the main window does: a made picture repaints its row.
     int changes = 0;
-    imageMirror.OnPicturesChanged([&] {
+    imageMirror.OnPicturesChanged([&](ImageId image) {
         ++changes;
-        InvalidateRect(control, nullptr, FALSE);
+        treeMirror.RepaintRow(views.NodeShowingImage(views.imgList().Get(image).key));
     });
     const auto paint = [&] {
         const win::Unique<HDC, &DeleteDC> dc(CreateCompatibleDC(nullptr));
@@ -360,4 +360,32 @@ TEST_F(RealTree, APictureTheImageListRefusesShowsAsNoneAndRepaintingSettles) {
     paint();
     EXPECT_EQ(DrawnColour(Item("M4")), 0x0000B0u);
     EXPECT_EQ(ImageIndex(Item("M1")), I_IMAGENONE);
+}
+
+TEST_F(RealTree, ARowDrawnAgainShowsItsPictureAsItWas) {
+    // The root's picture and a folder's shell icon both have soft, half-transparent edges.
+    Store(1, "M0", "Games");
+    views.BuildViews();
+    ShowWindow(host, SW_SHOWNOACTIVATE);
+    MakeAllPictures();
+    UpdateWindow(control);
+    // The rows as the window shows them, taken from the window itself.
+    const auto shown = [&] {
+        RECT client;
+        GetClientRect(control, &client);
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(client.right) * client.bottom);
+        HDC window = GetDC(control);
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x) pixels[static_cast<std::size_t>(y) * client.right + x] = GetPixel(window, x, y);
+        }
+        ReleaseDC(control, window);
+        return pixels;
+    };
+    const std::vector<std::uint32_t> before = shown();
+    for (int repaint = 0; repaint < 6; ++repaint) {
+        treeMirror.RepaintRow(tree.Find("M0"));
+        treeMirror.RepaintRow(tree.Find("M1"));
+        UpdateWindow(control);
+    }
+    EXPECT_TRUE(shown() == before) << "the pictures' edges changed when their rows were drawn again";
 }
