@@ -70,7 +70,7 @@ void TreeViewMirror::OnBeginUpdate() {
 
 void TreeViewMirror::OnEndUpdate() {
     batching_ = false;
-    if (insertsWaiting_ > 0) InsertWaitingBreadthFirst();
+    if (insertsWaiting_ > 0) InsertWaiting();
     for (NodeId node : expandLater_) {
         if (node < expandQueued_.size()) expandQueued_[node] = 0;
         ApplyExpanded(node);
@@ -79,7 +79,8 @@ void TreeViewMirror::OnEndUpdate() {
     if (selectLater_) ApplySelection();
     selectLater_ = false;
     if (visibleLater_ != kNoNode && model_.IsVisible(visibleLater_)) {
-        Applying([&] { TreeView_EnsureVisible(tree_, ItemOf(visibleLater_)); });
+        Reveal(visibleLater_);
+        if (const HTREEITEM item = ItemOf(visibleLater_)) Applying([&] { TreeView_EnsureVisible(tree_, item); });
     }
     visibleLater_ = kNoNode;
     SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
@@ -104,7 +105,10 @@ void TreeViewMirror::OnCleared() {
     markedDropTarget_ = nullptr;
     items_.clear();
     shownExpanded_.clear();
+    opened_.clear();
+    parentOf_.clear();
     insertWaiting_.clear();
+    waitingList_.clear();
     insertsWaiting_ = 0;
     expandLater_.clear();
     expandQueued_.clear();
@@ -112,40 +116,79 @@ void TreeViewMirror::OnCleared() {
 }
 
 void TreeViewMirror::OnAdded(NodeId node) {
+    const NodeId parent = model_.Node(node).parent;
+    if (node >= parentOf_.size()) parentOf_.resize(static_cast<std::size_t>(node) + 1, kNoNode);
+    parentOf_[node] = parent;
     if (batching_) {
         if (node >= insertWaiting_.size()) insertWaiting_.resize(static_cast<std::size_t>(node) + 1, 0);
         insertWaiting_[node] = 1;
+        waitingList_.push_back(node);
         ++insertsWaiting_;
         return;
     }
-    Insert(node);
+    if (ChildrenShown(parent)) {
+        Insert(node);
+    } else {
+        SetChildrenFlag(parent);
+    }
     // A parent that was expanded while it had no children opens with its first one.
-    const NodeId parent = model_.Node(node).parent;
     if (parent != kNoNode) ApplyExpanded(parent);
 }
 
 void TreeViewMirror::Insert(NodeId node) {
     const TreeNode& data = model_.Node(node);
     const HTREEITEM parent = data.parent == kNoNode ? TVI_ROOT : ItemOf(data.parent);
-    if (!parent) return;
+    if (!parent || ItemOf(node)) return;
     const std::wstring text = Widen(data.text);
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
     insert.item.pszText = const_cast<wchar_t*>(text.c_str());
     insert.item.iImage = I_IMAGECALLBACK;
     insert.item.iSelectedImage = I_IMAGECALLBACK;
+    insert.item.cChildren = data.childCount > 0 ? 1 : 0;
     insert.item.lParam = static_cast<LPARAM>(node);
     HTREEITEM item = nullptr;
     Applying([&] { item = TreeView_InsertItem(tree_, &insert); });
     Remember(node, item);
 }
 
-// Level by level, so that every parent is in the control before its children. The order also
-// spares Wine's control, which looks each parent up among all its items by a linear search: the
-// parents of a level stand early in that list.
-void TreeViewMirror::InsertWaitingBreadthFirst() {
+void TreeViewMirror::SetChildrenFlag(NodeId node) {
+    const HTREEITEM item = ItemOf(node);
+    if (!item || !model_.Exists(node)) return;
+    TVITEMW data{};
+    data.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    data.hItem = item;
+    data.cChildren = model_.Node(node).childCount > 0 ? 1 : 0;
+    Applying([&] { TreeView_SetItem(tree_, &data); });
+}
+
+void TreeViewMirror::Open(NodeId node, std::vector<NodeId>& expanded) {
+    if (!ItemOf(node) || Opened(node) || !model_.Exists(node)) return;
+    if (node >= opened_.size()) opened_.resize(static_cast<std::size_t>(node) + 1, 0);
+    opened_[node] = 1;
+    for (NodeId child = model_.Node(node).firstChild; child != kNoNode; child = model_.Node(child).next) {
+        Insert(child);
+        if (model_.Node(child).expanded) expanded.push_back(child);
+    }
+}
+
+// Without recursion: a menu may nest entries arbitrarily deep.
+void TreeViewMirror::Reveal(NodeId node) {
+    if (node == kNoNode || ItemOf(node) || !model_.Exists(node)) return;
+    std::vector<NodeId> above;
+    for (NodeId at = model_.Node(node).parent; at != kNoNode && !Opened(at); at = model_.Node(at).parent)
+        above.push_back(at);
+    std::vector<NodeId> expanded;
+    for (auto at = above.rbegin(); at != above.rend(); ++at) Open(*at, expanded);
+    for (NodeId open : expanded) ApplyExpanded(open);
+}
+
+// Level by level, so that every parent is in the control before its children, and only through
+// the nodes whose children are shown. The order also spares Wine's control, which looks each
+// parent up among all its items by a linear search: the parents of a level stand early in that list.
+void TreeViewMirror::InsertWaiting() {
     std::vector<NodeId> level = model_.TopLevel(), next;
     while (!level.empty() && insertsWaiting_ > 0) {
         next.clear();
@@ -155,28 +198,41 @@ void TreeViewMirror::InsertWaitingBreadthFirst() {
                 --insertsWaiting_;
                 Insert(node);
             }
+            if (!Opened(node)) continue;
             for (NodeId child = model_.Node(node).firstChild; child != kNoNode; child = model_.Node(child).next)
                 next.push_back(child);
         }
         level.swap(next);
     }
+    // The rest wait for their parents to open; a parent on the screen shows its button meanwhile.
+    for (NodeId node : waitingList_) {
+        if (node >= insertWaiting_.size() || !insertWaiting_[node] || !model_.Exists(node)) continue;
+        insertWaiting_[node] = 0;
+        const NodeId parent = model_.Node(node).parent;
+        if (parent != kNoNode && ItemOf(parent) && !Opened(parent)) SetChildrenFlag(parent);
+    }
     insertWaiting_.clear();
+    waitingList_.clear();
     insertsWaiting_ = 0;
 }
 
 void TreeViewMirror::OnRemoved(NodeId node, const std::vector<NodeId>& branch) {
     const HTREEITEM item = ItemOf(node);
+    const NodeId parent = node < parentOf_.size() ? parentOf_[node] : kNoNode;
     for (NodeId gone : branch) {
         if (gone < insertWaiting_.size() && insertWaiting_[gone]) {
             insertWaiting_[gone] = 0;
             --insertsWaiting_;
         }
         if (gone < shownExpanded_.size()) shownExpanded_[gone] = 0;
+        if (gone < opened_.size()) opened_[gone] = 0;
         if (gone >= items_.size()) continue;
         if (items_[gone] == markedDropTarget_) markedDropTarget_ = nullptr;
         items_[gone] = nullptr;
     }
     if (item) Applying([&] { TreeView_DeleteItem(tree_, item); });
+    // The parent's button goes with its last child.
+    if (parent != kNoNode) SetChildrenFlag(parent);
     if (!batching_) ApplySelection();
 }
 
@@ -220,16 +276,23 @@ void TreeViewMirror::OnExpandedChanged(NodeId node) {
 
 // What the control shows is kept here rather than asked of it: Wine's control validates every item
 // handle it is given by a linear search, so asking for each node of a large tree would cost the
-// square of its size.
+// square of its size. A node that expands opens first, and so do those of its children that are
+// expanded in the model (without recursion: a menu may nest entries arbitrarily deep).
 void TreeViewMirror::ApplyExpanded(NodeId node) {
-    const HTREEITEM item = ItemOf(node);
-    if (!item || !model_.Exists(node)) return;
-    const bool wanted = model_.Node(node).expanded;
-    if (wanted == ShownExpanded(node)) return;
-    // The control refuses to expand a node without children; it opens when its first child comes.
-    BOOL done = FALSE;
-    Applying([&] { done = TreeView_Expand(tree_, item, wanted ? TVE_EXPAND : TVE_COLLAPSE); });
-    if (done) SetShownExpanded(node, wanted);
+    std::vector<NodeId> pending{node};
+    while (!pending.empty()) {
+        const NodeId at = pending.back();
+        pending.pop_back();
+        const HTREEITEM item = ItemOf(at);
+        if (!item || !model_.Exists(at)) continue;
+        const bool wanted = model_.Node(at).expanded;
+        if (wanted) Open(at, pending);
+        if (wanted == ShownExpanded(at)) continue;
+        // The control refuses to expand a node without children; it opens when its first child comes.
+        BOOL done = FALSE;
+        Applying([&] { done = TreeView_Expand(tree_, item, wanted ? TVE_EXPAND : TVE_COLLAPSE); });
+        if (done) SetShownExpanded(at, wanted);
+    }
 }
 
 bool TreeViewMirror::ShownExpanded(NodeId node) const { return node < shownExpanded_.size() && shownExpanded_[node]; }
@@ -245,11 +308,13 @@ void TreeViewMirror::OnSelectionChanged() {
 }
 
 void TreeViewMirror::ApplySelection() {
+    Reveal(model_.Selected());
     const HTREEITEM wanted = ItemOf(model_.Selected());
     if (TreeView_GetSelection(tree_) != wanted) Applying([&] { TreeView_SelectItem(tree_, wanted); });
 }
 
 void TreeViewMirror::OnDropHighlightChanged() {
+    Reveal(model_.DropHighlight());
     const HTREEITEM wanted = ItemOf(model_.DropHighlight());
     if (markedDropTarget_ && markedDropTarget_ != wanted)
         TreeView_SetItemState(tree_, markedDropTarget_, 0, TVIS_DROPHILITED);
@@ -264,8 +329,12 @@ void TreeViewMirror::OnDropHighlightChanged() {
 }
 
 void TreeViewMirror::OnEnsureVisible(NodeId node) {
-    if (batching_) visibleLater_ = node;
-    else if (const HTREEITEM item = ItemOf(node)) Applying([&] { TreeView_EnsureVisible(tree_, item); });
+    if (batching_) {
+        visibleLater_ = node;
+        return;
+    }
+    Reveal(node);
+    if (const HTREEITEM item = ItemOf(node)) Applying([&] { TreeView_EnsureVisible(tree_, item); });
 }
 
 void TreeViewMirror::OnImageListAttached(bool attached) {
@@ -284,6 +353,18 @@ bool TreeViewMirror::HandleNotify(const NMHDR& header, LRESULT& result) {
                 info.item.iSelectedImage = index;
             }
             result = 0;
+            return true;
+        }
+        case TVN_ITEMEXPANDINGW: {
+            // Whoever expands a node (the user, or the control itself on the way to an item), its
+            // children go into the control first.
+            const auto& change = reinterpret_cast<const NMTREEVIEWW&>(header);
+            if (change.action & TVE_EXPAND) {
+                std::vector<NodeId> expanded;
+                Open(NodeOfNotified(change.itemNew), expanded);
+                for (NodeId open : expanded) ApplyExpanded(open);
+            }
+            result = FALSE;  // it may expand
             return true;
         }
         case TVN_ITEMEXPANDEDW: {

@@ -4,6 +4,11 @@
 // the control's redrawing held off. Changes the user makes in the control (expanding, selecting)
 // are handed back to the model. Rows name their picture by image key, asked for when drawn, so a
 // picture that moved in the image list never shows on the wrong row.
+//
+// The control holds the nodes that can be shown: the top level, and the children of every node
+// that has been opened (expanded, or revealed for a selection or a scroll) since the tree was
+// built. A node whose children are not in the control yet shows its button all the same, and its
+// children go in when it first opens: a large menu costs the control what the user opens of it.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -33,7 +38,10 @@ public:
 
     // The node under a point of the tree's client area; kNoNode over empty space.
     [[nodiscard]] NodeId NodeAt(POINT client) const;
+    // The node's item; null while the node's parent has not opened (see Reveal).
     [[nodiscard]] HTREEITEM ItemOf(NodeId node) const;
+    // Puts the node into the control, with every node above it, without expanding anything.
+    void Reveal(NodeId node);
     [[nodiscard]] NodeId NodeOf(HTREEITEM item) const;
     // Draws a node's row again, its background included; kNoNode draws every row again.
     void RepaintRow(NodeId node);
@@ -62,7 +70,15 @@ private:
     void Applying(Change&& change);
     [[nodiscard]] NodeId NodeOfNotified(const TVITEMW& item) const;
     void Insert(NodeId node);
-    void InsertWaitingBreadthFirst();
+    void InsertWaiting();
+    // Puts the children of a node in the control into it, once; those the model has expanded are
+    // added to `expanded`, whose state is still to be applied.
+    void Open(NodeId node, std::vector<NodeId>& expanded);
+    [[nodiscard]] bool Opened(NodeId node) const { return node < opened_.size() && opened_[node]; }
+    // Whether a child of `parent` belongs in the control now (kNoNode: the top level).
+    [[nodiscard]] bool ChildrenShown(NodeId parent) const { return parent == kNoNode || Opened(parent); }
+    // The node's button: shown while it has children in the model.
+    void SetChildrenFlag(NodeId node);
     void ApplyExpanded(NodeId node);
     [[nodiscard]] bool ShownExpanded(NodeId node) const;
     void SetShownExpanded(NodeId node, bool expanded);
@@ -75,8 +91,11 @@ private:
     HWND tree_ = nullptr;
     std::vector<HTREEITEM> items_;       // by NodeId
     std::vector<char> shownExpanded_;    // by NodeId: what the control shows
+    std::vector<char> opened_;           // by NodeId: its children are in the control
+    std::vector<NodeId> parentOf_;       // by NodeId: the parent it was added under
     bool batching_ = false;
     std::vector<char> insertWaiting_;    // by NodeId: added during a batch, not in the control yet
+    std::vector<NodeId> waitingList_;    // the same nodes, in the order they were added
     int insertsWaiting_ = 0;
     std::vector<NodeId> expandLater_;
     std::vector<char> expandQueued_;  // by NodeId

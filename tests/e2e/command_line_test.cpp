@@ -256,6 +256,8 @@ TEST_F(CommandLineTest, TwoFoldersInARowOnAFirstRunAreKeptSavedAndReopened) {
 
     Start();
     EXPECT_EQ(TopLevel(), (std::vector<std::string>{"One"})) << "the next start reopens it";
+    // Two is in One's branch, which goes into the tree when it opens.
+    Send(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(Next(Next(nullptr, TVGN_ROOT), TVGN_CHILD)));
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(WindowText(window_), "Tovrin Kits 1.0 - Untitled.tkm");
 }

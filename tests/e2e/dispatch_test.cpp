@@ -138,6 +138,10 @@ TEST_F(DispatchTest, RemoveItemFromTheMenuBarKeepsEverythingAfterANo) {
     SelectAlpha();
     PostMessageW(window_, WM_COMMAND, IDM_REMOVEITEM, 0);
     Answer(IDNO);
+    // Alpha's branch is all there once it is opened.
+    const HTREEITEM alpha = FirstChild(Root());
+    Send(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(alpha));
+    Send(Tree(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(FirstChild(alpha)));
     EXPECT_EQ(Send(Tree(), TVM_GETCOUNT), 5);
     CloseAndWait();
     EXPECT_EQ(ReadFile(menu_), kBranchMenu);

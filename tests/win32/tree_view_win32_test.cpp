@@ -199,7 +199,10 @@ TEST_F(RealTree, HoldsEveryEntryUnderItsParentWithItsOwnPicture) {
     const auto top = Children(nullptr);
     ASSERT_THAT(Texts(top), ElementsAre("Main Menus"));
     EXPECT_THAT(Texts(Children(top[0])), ElementsAre("Games", "Music"));
+    // A branch goes into the control as the user opens it.
+    TreeView_Expand(control, Item("M1"), TVE_EXPAND);
     EXPECT_THAT(Texts(Children(Item("M1"))), ElementsAre("Chess", "Cards"));
+    TreeView_Expand(control, Item("M2"), TVE_EXPAND);
     EXPECT_THAT(Texts(Children(Item("M2"))), ElementsAre("Openings"));
     EXPECT_EQ(TreeView_GetParent(control, Item("M3")), Item("M2"));
     EXPECT_EQ(TreeView_GetImageList(control, TVSIL_NORMAL), imageMirror.Handle());
@@ -388,4 +391,52 @@ TEST_F(RealTree, ARowDrawnAgainShowsItsPictureAsItWas) {
         UpdateWindow(control);
     }
     EXPECT_TRUE(shown() == before) << "the pictures' edges changed when their rows were drawn again";
+}
+
+// The control holds what can be shown: a collapsed branch goes in when it first opens, whoever
+// opens it, and until then its parent shows the button that opens it.
+TEST_F(RealTree, ACollapsedBranchGoesIntoTheControlWhenItFirstOpens) {
+    Store(1, "M0", "Games");
+    Store(2, "M1", "Chess");
+    Store(3, "M2", "Openings");
+    Store(4, "M0", "Music");
+    Store(5, "M0", "Films");
+    Store(6, "M5", "Westerns");
+    views.BuildViews();
+    const auto button = [&](const char* key) {
+        TVITEMW data{};
+        data.mask = TVIF_CHILDREN | TVIF_HANDLE;
+        data.hItem = Item(key);
+        EXPECT_TRUE(TreeView_GetItem(control, &data)) << key;
+        return data.cChildren != 0;
+    };
+    EXPECT_EQ(TreeView_GetCount(control), 4u) << "the root and the top level";
+    EXPECT_EQ(Item("M2"), nullptr);
+    EXPECT_TRUE(button("M1"));
+    EXPECT_FALSE(button("M4"));
+
+    // Selected in the model, a node deep in a collapsed branch is put in and selected.
+    tree.Select(tree.Find("M3"));
+    ASSERT_NE(Item("M3"), nullptr);
+    EXPECT_EQ(TreeView_GetSelection(control), Item("M3"));
+    EXPECT_EQ(TreeView_GetParent(control, Item("M3")), Item("M2"));
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Chess", "Openings", "Music", "Films"));
+
+    // A child added to a branch not yet opened shows only as its parent's button; a removed last
+    // child takes the button with it.
+    EXPECT_FALSE(button("M4"));
+    views.AddMenu(Store(7, "M4", "Jazz"));
+    EXPECT_NE(Item("M7"), nullptr) << "shown where it was added";
+    tree.SetExpanded(tree.Find("M4"), false);
+    tree.Remove(tree.Find("M6"));
+    EXPECT_FALSE(button("M5"));
+    EXPECT_TRUE(button("M4"));
+
+    // Rebuilt, the tree starts over with the top level only.
+    views.BuildViews();
+    EXPECT_EQ(TreeView_GetCount(control), 4u);
+    EXPECT_EQ(Item("M7"), nullptr);
+    TreeView_Expand(control, Item("M4"), TVE_EXPAND);
+    EXPECT_THAT(Texts(Children(Item("M4"))), ElementsAre("Jazz"));
+    EXPECT_TRUE(tree.Node(tree.Find("M4")).expanded);
 }
