@@ -19,6 +19,17 @@ bash scripts/setup.sh --bench
 cmake --build "$build" --target TovrinKits tk_keepalive tk_floor_window tk_floor_plain tk_e2e_bench >/dev/null
 build=$(cd "$build" && pwd)  # Wine takes only absolute paths
 
+# What is measured is what is shipped: the program folder as built, with the debug information
+# stripped from the exe as the release packages strip it, and the floors stripped alike (a Wine
+# process reads an image's debug sections into memory with the rest).
+measured="$build/bench-measured"
+rm -rf "$measured"
+mkdir -p "$measured"
+cp -r "$build/TovrinKits" "$measured/TovrinKits"
+cp "$build/bench/tk_e2e_bench.exe" "$build/bench/tk_floor_window.exe" "$build/bench/tk_floor_plain.exe" "$measured/"
+i686-w64-mingw32-strip --strip-debug "$measured/TovrinKits/TovrinKits.exe" "$measured/tk_floor_window.exe" \
+    "$measured/tk_floor_plain.exe"
+
 results="$build/bench-results"
 mkdir -p "$results"
 harness="$build/e2e-bench-harness"
@@ -41,9 +52,9 @@ done
 [ -f "$harness/xvfb.pid" ] && { echo "$priority" >"/proc/$(cat "$harness/xvfb.pid")/autogroup"; } 2>/dev/null || true
 
 echo "machine: $(nproc) cores, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-TK_PROGRAM="Z:$build/TovrinKits/TovrinKits.exe" setsid sh -c \
+TK_PROGRAM="Z:$measured/TovrinKits/TovrinKits.exe" setsid sh -c \
     'echo "$0" >/proc/self/autogroup 2>/dev/null; exec "$@"' "$priority" \
-    wine "$build/bench/tk_e2e_bench.exe" --csv "Z:$results/e2e.csv" --markdown "Z:$results/e2e.md" "$@" |
+    wine "$measured/tk_e2e_bench.exe" --csv "Z:$results/e2e.csv" --markdown "Z:$results/e2e.md" "$@" |
     sed -u 's/\r$//'
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 

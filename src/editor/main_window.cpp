@@ -41,6 +41,8 @@ constexpr int kAddToMenuControlId = 103, kShowMenuControlId = 104;
 constexpr int kAddToMenuLeft = 3480, kAddToMenuTop = 0, kAddToMenuWidth = 975, kAddToMenuHeight = 345;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1IntervalMs = 50;
+// Adds the tray icon once the window has been drawn (see Load).
+constexpr UINT_PTR kTrayIconTimer = 3;
 constexpr char kStatusPanelKey[] = "Item1";
 // The load step leaves this many twips between the tree and the status bar.
 constexpr int kLoadLayoutMarginTwips = 10;
@@ -185,11 +187,14 @@ int MainWindow::Run() {
 // The load step. Every step goes on whatever the one before it did.
 void MainWindow::Load() {
     CreateControls();
-    // 1. The hidden tray window, and the tray icon on it.
+    // 1. The hidden tray window, and the tray icon on it. Adding the icon waits on the shell (a
+    //    round trip to another process, tens of milliseconds), so it is added right after the window
+    //    has been drawn: a timer's tick comes only once no window of the thread waits to be painted.
+    //    The tray window takes the icon's messages from now on.
     sysTray_ = std::make_unique<SysTrayWindow>(module_, hwnd_, [this](const SysTrayEvent& event) {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
-    sysTray_->AddIcon();
+    if (!SetTimer(hwnd_, kTrayIconTimer, USER_TIMER_MINIMUM, nullptr)) sysTray_->AddIcon();
     // 2. The menu-file association is registered here once the program registers it.
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
@@ -487,6 +492,11 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 ShowMenuClick();
                 return 0;
             }
+            if (wParam == kTrayIconTimer) {
+                IgnoreFailure(KillTimer(hwnd_, kTrayIconTimer));
+                if (sysTray_) sysTray_->AddIcon();
+                return 0;
+            }
             if (wParam != kTimer1) break;
             RunFirstRunTasks();
             return 0;
@@ -551,6 +561,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
             IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
+            IgnoreFailure(KillTimer(hwnd_, kTrayIconTimer));
             handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();
