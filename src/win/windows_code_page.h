@@ -1,6 +1,8 @@
 #pragma once
 // The system's ANSI code page (or another Windows code page) behind the program's CodePage.
 
+#include <memory>
+
 #include "model/code_page.h"
 
 namespace win {
@@ -19,8 +21,14 @@ public:
     [[nodiscard]] std::optional<std::string> Encode(std::string_view utf8) const override;
     [[nodiscard]] std::optional<std::string> EncodeLossy(std::string_view utf8) const override;
 
+    // A single-byte code page (most are) is converted with tables made once from the platform's
+    // own conversion of each byte and character, directly between its bytes and UTF-8: the same
+    // text, without the UTF-16 copy in between. Defined in the source.
+    struct SingleByteTables;
+
 private:
     unsigned codePage_;
+    std::shared_ptr<const SingleByteTables> tables_;  // none for other code pages
 };
 
 }  // namespace win

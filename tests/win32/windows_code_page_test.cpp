@@ -72,3 +72,62 @@ TEST(WindowsCodePage, AFailedConversionAnswersNothing) {
     EXPECT_EQ(unusable.TryDecode("abc"), std::nullopt);
     EXPECT_EQ(unusable.Encode(""), std::optional<std::string>(""));  // nothing to convert cannot fail
 }
+
+namespace {
+
+// The platform's own conversions, word for word: what the code page must give for any text.
+std::string PlatformDecode(unsigned codePage, const std::string& bytes) {
+    if (bytes.empty()) return {};
+    std::wstring wide(bytes.size() * 2, L'\0');
+    wide.resize(MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    std::string utf8(wide.size() * 4, '\0');
+    utf8.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                                    static_cast<int>(utf8.size()), nullptr, nullptr));
+    return utf8;
+}
+
+// The bytes, and whether every character had its own.
+std::pair<std::string, bool> PlatformEncode(unsigned codePage, const std::string& utf8) {
+    std::wstring wide(utf8.size() + 1, L'\0');
+    wide.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                                    static_cast<int>(wide.size())));
+    std::string bytes(wide.size() * 2 + 1, '\0');
+    BOOL usedDefault = FALSE;
+    bytes.resize(WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                                     bytes.data(), static_cast<int>(bytes.size()), nullptr, &usedDefault));
+    return {bytes, usedDefault == FALSE};
+}
+
+}  // namespace
+
+// Single-byte pages are converted by tables of their own; every answer is the platform's.
+TEST(WindowsCodePage, EveryPageConvertsAsThePlatformDoes) {
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+    const std::string texts[] = {"",
+                                 std::string("a\0b", 3),
+                                 "Plain ASCII & <tags>",
+                                 "Café crème, Übersicht März, € ‰ ™",
+                                 "Проекты и задачи",
+                                 "Εγγραφα",
+                                 "资料夹 日本語メモ",
+                                 "Stern ★ \xF0\x9F\x9A\x80 rocket",
+                                 "ŁódźĀāŐő",
+                                 "\xC2\x81\xC2\x8D\xC2\x90 controls"};
+    for (unsigned page : {1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 874u, 437u, 850u, 866u,
+                          28591u, 28592u, 20866u, 932u, 936u}) {
+        SCOPED_TRACE("code page " + std::to_string(page));
+        win::WindowsCodePage codePage(page);
+        EXPECT_EQ(codePage.Decode(everyByte), PlatformDecode(page, everyByte));
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            EXPECT_EQ(codePage.Decode(byte), PlatformDecode(page, byte)) << "byte " << b;
+        }
+        for (const std::string& text : texts) {
+            const auto [bytes, exact] = PlatformEncode(page, text);
+            EXPECT_EQ(codePage.EncodeLossy(text), std::optional<std::string>(bytes)) << text;
+            EXPECT_EQ(codePage.Encode(text), exact ? std::optional<std::string>(bytes) : std::nullopt) << text;
+        }
+    }
+}
