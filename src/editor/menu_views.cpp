@@ -42,6 +42,11 @@ void MenuViews::BuildTree() {
     TreeUpdate batch(tree_);
     tree_.AttachImageList(true);
     tree_.Clear();
+    // Made room for at once: growing one by one rebuilds the key lookups again and again.
+    if (gMenuItems) {
+        tree_.Reserve(gMenuItems->Count() + 1);
+        if (popup_) popup_->Reserve(popup_->Count() + static_cast<int>(gMenuItems->Count()) + 1);
+    }
     const NodeId root = tree_.Add(kNoNode, std::string(kRootKey), std::string(kRootText), std::string(kRootImage));
     if (gMenuItems) {
         for (const std::string& key : gMenuItems->Ids()) {

@@ -29,6 +29,11 @@ NodeId TreeModel::Add(NodeId relative, std::string key, std::string text, std::s
     return id;
 }
 
+void TreeModel::Reserve(std::size_t nodes) {
+    nodes_.reserve(nodes);
+    byKey_.reserve(nodes);
+}
+
 void TreeModel::CollectBranch(NodeId node, std::vector<NodeId>& branch) const {
     // Without recursion: a menu file may nest entries arbitrarily deep.
     branch.push_back(node);

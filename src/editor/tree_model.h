@@ -64,6 +64,8 @@ public:
     // Adds a node as the last child of `relative` (kNoNode: a top-level node). Answers kNoNode,
     // and changes nothing, when the key is already taken or the relative does not exist.
     NodeId Add(NodeId relative, std::string key, std::string text, std::string image);
+    // Room for this many nodes in all, made at once before a whole tree is added.
+    void Reserve(std::size_t nodes);
     // Removes a node with its whole branch.
     void Remove(NodeId node);
     // Removes the node at a 1-based position with its whole branch; false when there is none.

@@ -41,10 +41,10 @@ enum class Loaded { Whole, Partly };
 // or holds elements the reader had to pass over did not load whole: saving over it would lose
 // what a person could still recover from it. A missing file and an empty one are whole empty menus.
 Loaded ReadMenuFile(const FileSystem& fs, const CodePage& codePage, const std::string& path) {
-    const std::optional<std::string> text = TryReadTextFile(fs, codePage, path);
+    std::optional<std::string> text = TryReadTextFile(fs, codePage, path);
     if (!text) return Loaded::Partly;
     if (text->empty()) return Loaded::Whole;
-    const MenuTextReport report = ParseMenuText(*text);
+    const MenuTextReport report = gMenuItems ? ParseMenuTextInPlace(*text, *gMenuItems) : MenuTextReport{};
     return report.wellFormed && report.skipped == 0 ? Loaded::Whole : Loaded::Partly;
 }
 

@@ -113,12 +113,32 @@ void AppendText(const pugi::xml_node& element, std::string& out) {
     }
 }
 
+// An element's six attributes, found in one pass over its attributes; where a name repeats, the
+// first one counts, as a lookup by name would find it.
+struct EntryAttributes {
+    pugi::xml_attribute id, key, parent, image, filePath, fileType;
+
+    explicit EntryAttributes(const pugi::xml_node& element) {
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const std::string_view name = attribute.name();
+            pugi::xml_attribute* slot = name == "id"         ? &id
+                                        : name == "key"      ? &key
+                                        : name == "parent"   ? &parent
+                                        : name == "image"    ? &image
+                                        : name == "FilePath" ? &filePath
+                                        : name == "FileType" ? &fileType
+                                                             : nullptr;
+            if (slot && !*slot) *slot = attribute;
+        }
+    }
+};
+
 // The entry an element describes, or nothing when the element lacks what an entry needs: a
 // numeric id, a key that is not the root's, a numeric type when one is given.
 MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items) {
-    const auto id = element.attribute("id");
-    const auto key = element.attribute("key");
-    const auto type = element.attribute("FileType");
+    const EntryAttributes attributes(element);
+    const pugi::xml_attribute &id = attributes.id, &key = attributes.key, &type = attributes.fileType;
     if (!id || !key) return nullptr;
     const auto idValue = ToInt32(id.value());
     const std::string_view keyValue = key.value();
@@ -133,9 +153,9 @@ MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items) {
     if (!entry) entry = std::make_shared<clsMenuItem>();
     entry->Menu_ID = *idValue;
     entry->Menu_Key = keyValue;
-    entry->Parant_Menu = element.attribute("parent").value();
-    entry->Image = element.attribute("image").value();
-    entry->FilePath = element.attribute("FilePath").value();
+    entry->Parant_Menu = attributes.parent.value();
+    entry->Image = attributes.image.value();
+    entry->FilePath = attributes.filePath.value();
     entry->FileType = *typeValue;
     AppendText(element, entry->Caption);
     return entry;
@@ -174,12 +194,17 @@ std::string FormatMenuText(const std::vector<MenuItemPtr>& entries, const CodePa
 }
 
 MenuTextReport ParseMenuText(std::string_view text, clsMenuItems& items) {
+    std::string copy(text);
+    return ParseMenuTextInPlace(copy, items);
+}
+
+MenuTextReport ParseMenuTextInPlace(std::string& text, clsMenuItems& items) {
     MenuTextReport report;
     pugi::xml_document document;
     // A caption of only white space is the element's single child and is kept; white space
     // between elements makes no nodes.
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata_single;
-    const auto parsed = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    const auto parsed = document.load_buffer_inplace(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!parsed) return report;  // pugixml keeps a partial tree after an error: use none of it
     report.wellFormed = true;
 

@@ -19,6 +19,8 @@ struct MenuTextReport {
 MenuTextReport ParseMenuText(std::string_view text, clsMenuItems& items);
 // The same, into the program's collection.
 MenuTextReport ParseMenuText(std::string_view text);
+// The same, reading the text where it stands: `text` is used up (a large file is not copied).
+MenuTextReport ParseMenuTextInPlace(std::string& text, clsMenuItems& items);
 
 // The text of a menu file holding `entries` in the given order. Every character that `cp`
 // cannot represent is written as a character reference, so the text encodes without loss.

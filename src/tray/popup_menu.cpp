@@ -9,6 +9,14 @@ void PopupMenu::SetMenuFlag(bool flag) { flag_ = flag; }
 
 void PopupMenu::BindImageList(std::shared_ptr<MenuPictures> pictures) { pictures_ = std::move(pictures); }
 
+void PopupMenu::Reserve(int items) {
+    if (items <= 0) return;
+    const auto count = static_cast<std::size_t>(items);
+    items_.reserve(count);
+    byKey_.reserve(count);
+    entryByKey_.reserve(count);
+}
+
 int PopupMenu::AddMenuItem(std::string_view caption, std::string_view helpText, int itemData, int parentIndex,
                            int picture, bool ticked, bool enabled, std::string_view key) {
     const int index = Count() + 1;

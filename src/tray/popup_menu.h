@@ -44,6 +44,8 @@ public:
     // names no item means the top level.
     int AddMenuItem(std::string_view caption, std::string_view helpText, int itemData, int parentIndex,
                     int picture, bool ticked, bool enabled, std::string_view key);
+    // Room for this many items in all, made at once before a whole menu is added.
+    void Reserve(int items);
     // The index of the item with that key; 0 (the top level) for a key the menu does not hold.
     [[nodiscard]] int IndexForKey(std::string_view key) const;
     // An item of the user's entries, added like AddMenuItem. Entries name their items and their
