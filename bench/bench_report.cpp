@@ -187,6 +187,9 @@ void PrintReport(const Samples& samples, const std::vector<int>& sizes, int sess
     if (flat > 0) {
         ratioRow("plain program, " + Entries(flat) + " at the top level", "plain.open-flat", flat, "floor.window", 0, 0);
         ratioRow("TovrinKits /f, " + Entries(flat) + " at the top level", "tk.open-flat", flat, "floor.window", 0, 0);
+        absoluteRow("  tray popup over them", "tk.tray-flat", flat, 0, "plain.tray-flat");
+        absoluteRow("  the first popup after the start", "tk.tray-first-flat", flat, 0, "plain.tray-flat");
+        absoluteRow("  plain program: its popup over them", "plain.tray-flat", flat, 0, "");
     }
     if (has(10000) && has(20000)) {
         // Time above the minimal exe, 20k over 10k, within each run.

@@ -294,10 +294,20 @@ BenchSession::Shown BenchSession::WaitForShown(observe::Process& process, const 
     }
     result.shown = shown;
     if (pictures) {
-        // The tree's pixels until they stop changing: the rows' pictures replace their placeholders.
-        observe::ScreenWatch watch(result.tree, kPicturesQuietSeconds);
+        // The column of the root's and the top level's pictures until it stops changing: the rows'
+        // pictures replace their placeholders. Only that column, and only every few milliseconds:
+        // reading the screen costs the display server, which the program needs too.
+        DWORD_PTR indent = 0;
+        SendMessageTimeoutW(result.tree, TVM_GETINDENT, 0, 0, SMTO_NORMAL, 10000, &indent);
+        observe::ScreenWatch watch(result.tree, kPicturesQuietSeconds, indent > 0 ? 2 * static_cast<int>(indent) + 24 : 0);
         if (!watch.Usable()) std::printf("  !! the screen cannot be read\n");
-        const double settled = watch.Usable() ? PollUntil([&] { return watch.Look(Now()); }, kPatience) : -1;
+        const double settled = watch.Usable() ? PollUntil(
+                                                    [&] {
+                                                        Sleep(4);
+                                                        return watch.Look(Now());
+                                                    },
+                                                    kPatience)
+                                              : -1;
         result.final = settled < 0 ? -1 : watch.StillSince();
         if (settled < 0) std::printf("  !! the tree's pictures did not settle\n");
         // What the screen showed, checked against what the tree says it draws.
@@ -342,7 +352,8 @@ void BenchSession::MeasurePlain(int run, Samples& samples, const std::string& na
     Trace("plain: peak working set");
     if (!flat) samples.Add(run, "plain.peak-ws", entries, static_cast<double>(process.PeakWorkingSet()));
 
-    if (session) {
+    // The popup over every menu with a session, and over the flat one (a level of thousands).
+    if (session || flat) {
         SetCursorPos(640, 300);
         for (int i = 0; i < options_.popups; ++i) {
             HWND popup = nullptr;
@@ -353,12 +364,14 @@ void BenchSession::MeasurePlain(int run, Samples& samples, const std::string& na
                 [&] { return (popup = observe::VisibleMenuOf(process.Id())) && !GetUpdateRect(popup, nullptr, FALSE); },
                 60);
             if (up < 0) break;
-            samples.Add(run, "plain.tray", entries, up - asked);
+            samples.Add(run, flat ? "plain.tray-flat" : "plain.tray", entries, up - asked);
             Trace("plain: popup shown");
             PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
             PollUntil([&] { return !observe::VisibleMenuOf(process.Id()); }, 10);
             process.WaitUntilIdle(0.2, 30);
         }
+    }
+    if (session) {
         DWORD_PTR answer = 0;
         Trace("plain: save");
         const double asked = Now();
@@ -393,14 +406,13 @@ void BenchSession::MeasureOpen(int run, Samples& samples, const std::string& nam
     }
     process.WaitUntilIdle(0.5, 300);
     if (!flat) samples.Add(run, "tk.peak-ws", entries, static_cast<double>(process.PeakWorkingSet()));
-    if (session) {
-        MeasureTray(run, samples, process, entries);
-        MeasureHandOffsAndSaves(run, samples, process, shown, menu, entries);
-    }
+    if (session || flat) MeasureTray(run, samples, process, entries, flat ? "-flat" : "");
+    if (session) MeasureHandOffsAndSaves(run, samples, process, shown, menu, entries);
     Close(process, shown.window);
 }
 
-void BenchSession::MeasureTray(int run, Samples& samples, observe::Process& process, int entries) {
+void BenchSession::MeasureTray(int run, Samples& samples, observe::Process& process, int entries,
+                               const std::string& suffix) {
     HWND tray = nullptr;
     if (PollUntil([&] { return (tray = observe::WindowOf(process.Id(), kTrayClass)) != nullptr; }, 30) < 0)
         return Warn("no tray window", entries);
@@ -413,9 +425,9 @@ void BenchSession::MeasureTray(int run, Samples& samples, observe::Process& proc
         const double up = PollUntil(
             [&] { return (popup = observe::VisibleMenuOf(process.Id())) && !GetUpdateRect(popup, nullptr, FALSE); }, 60);
         if (up < 0) return Warn("the tray popup did not show", entries);
-        const char* figure = i == 0 ? "tk.tray-first" : "tk.tray";
+        const std::string figure = (i == 0 ? "tk.tray-first" : "tk.tray") + suffix;
         samples.Add(run, figure, entries, up - clicked);
-        Report(run, figure, entries, up - clicked);
+        Report(run, figure.c_str(), entries, up - clicked);
         PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
         PollUntil([&] { return !observe::VisibleMenuOf(process.Id()); }, 10);
         process.WaitUntilIdle(0.3, 60);

@@ -59,7 +59,8 @@ private:
     // Waits for the window of `windowClass` shown with the menu's top level in its tree, then (when
     // `pictures`) for the rows' final pictures.
     Shown WaitForShown(observe::Process& process, const wchar_t* windowClass, const Menu* menu, bool pictures);
-    void MeasureTray(int run, Samples& samples, observe::Process& process, int entries);
+    // The tray popup, several times; `suffix` tells the figures of the flat menu apart.
+    void MeasureTray(int run, Samples& samples, observe::Process& process, int entries, const std::string& suffix);
     void MeasureHandOffsAndSaves(int run, Samples& samples, observe::Process& process, const Shown& shown,
                                  const Menu& menu, int entries);
     // Closes the program's window and waits for its end.

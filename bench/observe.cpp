@@ -214,13 +214,15 @@ bool RowsShowOwnPictures(const std::vector<RemoteTree::Row>& rows) {
     return true;
 }
 
-ScreenWatch::ScreenWatch(HWND window, double quietSeconds) : quiet_(quietSeconds) {
+ScreenWatch::ScreenWatch(HWND window, double quietSeconds, int width) : quiet_(quietSeconds) {
     RECT client{};
     if (!GetClientRect(window, &client)) return;
+    if (width > 0 && width < client.right) client.right = width;
     POINT corner{0, 0};
     ClientToScreen(window, &corner);
     area_ = {corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-    const int width = client.right, height = client.bottom;
+    width = client.right;
+    const int height = client.bottom;
     if (width <= 0 || height <= 0) return;
     screen_ = GetDC(nullptr);
     memory_ = CreateCompatibleDC(screen_);

@@ -88,12 +88,13 @@ private:
 // its own. (A lone row with a placeholder cannot be told from one with its picture this way.)
 [[nodiscard]] bool RowsShowOwnPictures(const std::vector<RemoteTree::Row>& rows);
 
-// The pixels of a window's client area as the screen shows them, taken from the screen, so that
-// watching costs the program nothing. The watch is settled once nothing has changed for
-// `quietSeconds`; the answer is the moment of the last change (or of the first look).
+// The pixels of a window's client area (its `width` leftmost columns, all of them when 0) as the
+// screen shows them, taken from the screen, so that watching asks the program nothing. The watch
+// is settled once nothing has changed for `quietSeconds`; the answer is the moment of the last
+// change (or of the first look).
 class ScreenWatch {
 public:
-    ScreenWatch(HWND window, double quietSeconds);
+    ScreenWatch(HWND window, double quietSeconds, int width = 0);
     ScreenWatch(const ScreenWatch&) = delete;
     ScreenWatch& operator=(const ScreenWatch&) = delete;
     ~ScreenWatch();
