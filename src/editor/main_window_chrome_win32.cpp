@@ -4,6 +4,9 @@
 
 #include "editor/editor_commands.h"
 #include "editor/main_window_resources.h"
+#include "editor/picture.h"
+#include "editor/pictures_win32.h"
+#include "win/dib.h"
 #include "win/errors.h"
 #include "win/text.h"
 
@@ -16,14 +19,40 @@ constexpr int kToolPictures[] = {IDI_TOOL_NEWMENU,  IDI_TOOL_OPENMENU,   IDI_TOO
                                  IDI_TOOL_PINUP,    IDI_TOOL_PINDOWN};
 constexpr UINT_PTR kHintSubclassId = 1;
 
+// The pictures go in as one strip taken from the icon resources' own pixels: making an icon of
+// each (as LoadImage does) costs the system a handle and several round trips per picture, which
+// under Wine held the window's start up by tens of milliseconds. A picture the strip cannot take
+// (not a 32-bit 16 x 16 image) is loaded as an icon into its place.
 HIMAGELIST LoadToolPictures(HINSTANCE module) {
     const int count = static_cast<int>(std::size(kToolPictures));
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, count, 0);
+    HIMAGELIST list = ImageList_Create(kPictureSize, kPictureSize, ILC_COLOR32, count, 0);
     if (!list) return nullptr;
+    std::uint32_t* bits = nullptr;
+    const UniqueBitmap strip = CreateTopDownDib(kPictureSize * count, kPictureSize, bits);
+    std::vector<int> asIcons;
+    for (int i = 0; i < count; ++i) {
+        const Pixels pixels = bits ? LoadIconResourcePixels(module, kToolPictures[i]) : Pixels{};
+        if (pixels.size() != kPicturePixelCount) {
+            asIcons.push_back(i);
+            continue;
+        }
+        for (int y = 0; y < kPictureSize; ++y) {
+            for (int x = 0; x < kPictureSize; ++x) {
+                // The image list takes straight alpha, as icons carry it.
+                bits[static_cast<std::size_t>(y) * kPictureSize * count + i * kPictureSize + x] =
+                    Unpremultiply(pixels[static_cast<std::size_t>(y) * kPictureSize + x]);
+            }
+        }
+    }
+    GdiFlush();
     // Every picture has its place from the start: one that cannot be loaded stays blank and no
     // later one moves up into its place.
-    IgnoreFailure(ImageList_SetImageCount(list, count));
-    for (int i = 0; i < count; ++i) {
+    if (!strip || ImageList_Add(list, strip.get(), nullptr) < 0) {
+        IgnoreFailure(ImageList_SetImageCount(list, count));
+        asIcons.clear();
+        for (int i = 0; i < count; ++i) asIcons.push_back(i);
+    }
+    for (int i : asIcons) {
         HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kToolPictures[i]), IMAGE_ICON, 16, 16, 0));
         if (!icon) continue;
         IgnoreFailure(ImageList_ReplaceIcon(list, i, icon));

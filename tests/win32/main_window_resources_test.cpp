@@ -6,11 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "editor/main_window_chrome_win32.h"
 #include "editor/main_window_resources.h"
+#include "win/dib.h"
 #include "win/text.h"
 
 using ::testing::ElementsAre;
@@ -85,4 +93,61 @@ TEST(MainWindowResources, TheToolbarHasItsTenPictures) {
         EXPECT_NE(icon, nullptr) << id;
         if (icon) DestroyIcon(icon);
     }
+}
+
+namespace {
+
+// A 16 x 16 picture drawn over white, as the screen would show it.
+std::vector<std::uint32_t> OnWhite(const std::function<void(HDC)>& draw) {
+    std::uint32_t* bits = nullptr;
+    const win::UniqueBitmap bitmap = win::CreateTopDownDib(16, 16, bits);
+    std::vector<std::uint32_t> pixels;
+    if (!bits) return pixels;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap.get());
+    RECT all{0, 0, 16, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(dc);
+    GdiFlush();
+    pixels.assign(bits, bits + 256);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+// The toolbar takes its pictures from the icon resources' pixels in one piece: each shows as the
+// icon itself draws.
+TEST(MainWindowResources, TheToolbarShowsEveryPictureAsItsIconDraws) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr, module,
+                                nullptr);
+    ASSERT_NE(host, nullptr);
+    {
+        win::MainToolbar toolbar(module, host, 1, {});
+        const auto list = reinterpret_cast<HIMAGELIST>(SendMessageW(toolbar.Handle(), TB_GETIMAGELIST, 0, 0));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(ImageList_GetImageCount(list), IDI_TOOL_PINDOWN - IDI_TOOL_NEWMENU + 1);
+        for (int id = IDI_TOOL_NEWMENU; id <= IDI_TOOL_PINDOWN; ++id) {
+            SCOPED_TRACE(id);
+            HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, 0));
+            ASSERT_NE(icon, nullptr);
+            const auto expected = OnWhite([&](HDC dc) { DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL); });
+            const auto shown = OnWhite([&](HDC dc) { ImageList_Draw(list, id - IDI_TOOL_NEWMENU, dc, 0, 0, ILD_NORMAL); });
+            DestroyIcon(icon);
+            ASSERT_EQ(shown.size(), expected.size());
+            int differing = 0;
+            for (std::size_t i = 0; i < shown.size(); ++i) {
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int a = static_cast<int>((shown[i] >> shift) & 0xFF), b = static_cast<int>((expected[i] >> shift) & 0xFF);
+                    if (std::abs(a - b) > 2) ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    DestroyWindow(host);
 }
