@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,16 @@ bool BenchSession::MakeMenu(const std::string& name, int entries, bool flat) {
 }
 
 bool BenchSession::WriteMenu(const Menu& menu) const { return WriteBytes(menu.path, menu.bytes); }
+
+void BenchSession::WarmUp() {
+    std::printf("warming up (not recorded)\n");
+    Samples unrecorded;
+    const int smallest = *std::min_element(options_.sizes.begin(), options_.sizes.end());
+    MeasureFloorWindow(0, unrecorded);
+    MeasureEmptyStart(0, unrecorded);
+    MeasurePlain(0, unrecorded, Name(smallest, false), smallest, false);
+    MeasureOpen(0, unrecorded, Name(smallest, false), smallest, false);
+}
 
 void BenchSession::RunOnce(int run, Samples& samples) {
     MeasureFloorWindow(run, samples);

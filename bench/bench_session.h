@@ -16,7 +16,7 @@ struct BenchOptions {
     int runs = 5;
     std::vector<int> sizes{1000, 10000, 20000, 100000};
     int session = 10000;  // the menu the hand-off, the tray popup and the save run over
-    int flat = 0;         // a menu with every entry at the top level, when not 0
+    int flat = 20000;     // a menu with every entry at the top level; 0: none
     int popups = 5;
     int handoffs = 3;
     std::string csv;
@@ -29,6 +29,9 @@ public:
 
     // Finds the programs, makes the working folder, the picture files and the menus.
     bool Prepare();
+    // Every program started once, unrecorded: the first start in a fresh prefix fills caches
+    // (fonts, the shell's icons, the registry) that every later start finds filled.
+    void WarmUp();
     void RunOnce(int run, Samples& samples);
     // Start-to-shown of other programs that show a window of the minimal exe's class, each in turn:
     // what a change to the minimal exe (a library more, a manifest) costs.

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!session.Prepare()) return 1;
+    session.WarmUp();
     Samples samples;
     for (int run = 1; run <= options.runs; ++run) {
         std::printf("run %d of %d\n", run, options.runs);

@@ -7,8 +7,8 @@
 #
 # usage: bench/run-e2e-bench.sh [BUILD_DIR] [OBSERVER OPTIONS]     (BUILD_DIR defaults to build/win32)
 #        options: --runs N (5), --sizes 1000,10000,20000,100000, --session 10000 (the menu the
-#        hand-off, the tray popup and the save run over), --flat N (also a menu of N entries all at
-#        the top level), --popups N (5), --handoffs N (3)
+#        hand-off, the tray popup and the save run over), --flat N (20000: a menu of N entries all
+#        at the top level, opened and popped up; 0 leaves it out), --popups N (5), --handoffs N (3)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=build/win32
