@@ -20,6 +20,7 @@
 #include "editor/parse_command.h"
 #include "editor/tree_model.h"
 #include "editor/window_lifecycle.h"
+#include "model/bounded_file_system.h"
 #include "model/menu_items.h"
 #include "win/message_box_prompts.h"
 #include "win/registry_settings_store.h"
@@ -149,6 +150,8 @@ private:
 
     // Declared in the order they are needed: the mirrors go before the models they watch.
     win::WindowsFileSystem fileSystem_;
+    // What a command decides by a path's existence, asked with a bounded wait.
+    BoundedFileSystem checkedFileSystem_{std::make_shared<win::WindowsFileSystem>()};
     std::unique_ptr<win::WindowsPictureMaker> pictureMaker_;
     std::unique_ptr<EntryPictureResolver> pictureResolver_;
     TreeModel tree_;

@@ -1,6 +1,7 @@
 #include "model/file_utils.h"
 
 #include <string>
+#include <utility>
 
 #include "model/out_of_memory.h"
 
@@ -41,15 +42,26 @@ bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::st
     return false;
 }
 
-LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path) {
+namespace {
+
+// The path without a trailing backslash, and where its last part starts (npos: no backslash).
+std::pair<std::string_view, std::size_t> SplitLastPart(std::string_view path) {
     if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    return {path, path.rfind('\\')};
+}
+
+}  // namespace
+
+std::string LastPartOfPath(std::string_view path) {
+    const auto [trimmed, slash] = SplitLastPart(path);
+    return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
+}
+
+LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path) {
+    const auto [trimmed, slash] = SplitLastPart(path);
     LastPathPart result;
-    const auto slash = path.rfind('\\');
-    if (slash == std::string_view::npos) {
-        result.part = std::string(path);
-        return result;
-    }
-    result.part = std::string(path.substr(slash + 1));
-    if (!FileExists(fs, path) && FolderExists(fs, path)) result.folderFlag = 1;
+    result.part = LastPartOfPath(path);
+    if (slash == std::string_view::npos) return result;
+    if (!FileExists(fs, trimmed) && FolderExists(fs, trimmed)) result.folderFlag = 1;
     return result;
 }

@@ -38,3 +38,5 @@ struct LastPathPart {
 
 // The last part of a Windows path (after the last backslash, a trailing one dropped first).
 [[nodiscard]] LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path);
+// The same part alone, without asking the file system anything.
+[[nodiscard]] std::string LastPartOfPath(std::string_view path);

@@ -60,7 +60,8 @@ void MenuDocument::SetProgramTitle(std::string title) {
 
 std::string MenuDocument::Caption() const {
     if (state_.CurrentFile.empty()) return programTitle_;
-    return programTitle_ + " - " + GetLastPathPart(fs_, state_.CurrentFile).part;
+    // The caption needs the name alone: nothing asks the file's volume, which may not answer.
+    return programTitle_ + " - " + LastPartOfPath(state_.CurrentFile);
 }
 
 std::string MenuDocument::DialogTitle(std::string_view action) const {

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/bounded_file_system.h"
 #include "model/file_utils.h"
 #include "model/menu_file.h"
 #include "unit/fakes.h"
@@ -99,6 +100,19 @@ TEST_F(RealFiles, ExistenceOnRealPaths) {
     EXPECT_FALSE(FileExists(fs, ""));
     EXPECT_FALSE(FolderExists(fs, ""));
     EXPECT_TRUE(FolderExists(fs, "C:\\windows"));
+}
+
+// The checks a command waits for only so long give the real answers of volumes that answer, and
+// "nothing there" for a share that is never reached and a drive that is not there.
+TEST_F(RealFiles, BoundedChecksOnRealPaths) {
+    BoundedFileSystem bounded(std::make_shared<win::WindowsFileSystem>());
+    const auto file = folder.Path("notes.txt");
+    WriteTextFile(fs, cp, prompts, "x", file, true);
+    EXPECT_TRUE(FileExists(bounded, file));
+    EXPECT_TRUE(FolderExists(bounded, folder.Path() + "\\"));
+    EXPECT_EQ(GetLastPathPart(bounded, folder.Path() + "\\").folderFlag, 1);
+    EXPECT_EQ(GetLastPathPart(bounded, "\\\\192.0.2.1\\share\\Photos\\").folderFlag, 0);
+    EXPECT_EQ(GetLastPathPart(bounded, "Q:\\nothing\\").folderFlag, 0);
 }
 
 TEST_F(RealFiles, WritesAndReadsInTheCodePageWithoutAddingAnything) {
