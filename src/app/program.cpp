@@ -8,6 +8,7 @@
 #include "app/hand_off.h"
 #include "app/instance.h"
 #include "editor/main_window.h"
+#include "win/com_apartment.h"
 #include "win/text.h"
 
 namespace {
@@ -62,6 +63,8 @@ int Main(HINSTANCE module) {
             break;
     }
 
+    // The interface thread is a COM apartment for the program's life, as the shell's dialogs want.
+    const win::ComApartment com;
     const std::wstring modulePath = ModulePathW();
     const std::string ownText = ArgumentText(win::Narrow(GetCommandLineW()), win::Narrow(modulePath));
     MainWindow window(module, ownText);

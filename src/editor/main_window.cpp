@@ -12,6 +12,7 @@
 #include "editor/image_list_win32.h"
 #include "editor/main_window_chrome_win32.h"
 #include "editor/main_window_resources.h"
+#include "editor/picture_workers_win32.h"
 #include "editor/pictures_win32.h"
 #include "editor/rename_in_place.h"
 #include "editor/toolbar_hints.h"
@@ -220,6 +221,8 @@ void MainWindow::CreateControls() {
     pictureMaker_ = std::make_unique<win::WindowsPictureMaker>(module_);
     pictureResolver_ = std::make_unique<EntryPictureResolver>(fileSystem_, *pictureMaker_);
     views_.SetPictureResolver(pictureResolver_.get());
+    pictureWorkers_ = std::make_unique<win::WindowsPictureWorkers>(module_);
+    views_.SetPictureMaking(pictureWorkers_->Making());
     views_.SetMenuOwner(reinterpret_cast<std::uintptr_t>(hwnd_));
 
     toolbar_ = std::make_unique<win::MainToolbar>(module_, hwnd_, kToolbarControlId, [this](int x, int y) {

@@ -36,6 +36,7 @@ class SysTrayWindow;
 namespace win {
 class ImageListMirror;
 class TreeViewMirror;
+class WindowsPictureWorkers;
 class WindowsPictureMaker;
 class MainToolbar;
 class MainStatusBar;
@@ -154,6 +155,7 @@ private:
     BoundedFileSystem checkedFileSystem_{std::make_shared<win::WindowsFileSystem>()};
     std::unique_ptr<win::WindowsPictureMaker> pictureMaker_;
     std::unique_ptr<EntryPictureResolver> pictureResolver_;
+    std::unique_ptr<win::WindowsPictureWorkers> pictureWorkers_;  // the entries' pictures
     TreeModel tree_;
     std::shared_ptr<ImageList> images_ = std::make_shared<ImageList>();
     DocumentState document_;

@@ -115,3 +115,15 @@ public:
 private:
     std::shared_ptr<HangingVolumes> volumes_;
 };
+
+// A resolver over both, owning them, as the workers keep it.
+class HangingResolver : public PictureResolver {
+public:
+    explicit HangingResolver(std::shared_ptr<HangingVolumes> volumes) : files(volumes), maker(volumes) {}
+    Pixels Resolve(const ImageSource& source) override { return resolver.Resolve(source); }
+    Pixels Placeholder(const ImageSource& source) override { return resolver.Placeholder(source); }
+
+    HangingFileSystem files;
+    HangingPictureMaker maker;
+    EntryPictureResolver resolver{files, maker};
+};
