@@ -33,7 +33,7 @@ SetCompressor /SOLID lzma
 ; The class of the program's main window; WM_CLOSE to it saves a changed menu and ends the program.
 !define MAIN_WINDOW_CLASS "TovrinKitsMain"
 ; How long a running copy gets to save its menu and end.
-!define CLOSE_PATIENCE_MS 20000
+!define CLOSE_PATIENCE_MS 15000
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"

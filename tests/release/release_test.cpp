@@ -302,6 +302,30 @@ TEST_F(Release, AnUpdateOverARunningCopyKeepsTheMenusAndTheSettings) {
     EXPECT_THAT(FolderEntries(folder_), ElementsAre(L"Mine.tkm", L"Untitled.tkm"));
 }
 
+TEST_F(Release, AnUpdateChangesNothingWhileTheRunningCopyDoesNotEnd) {
+    Install();
+    // In place of the installed program, one that waits for an answer and does not end.
+    wchar_t tests[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, tests, MAX_PATH);
+    std::wstring stubborn = tests;
+    stubborn = stubborn.substr(0, stubborn.find_last_of(L'\\')) + L"\\tk_stubborn_copy.exe";
+    const std::wstring exe = Installed(L"TovrinKits.exe");
+    ASSERT_TRUE(CopyFileW(stubborn.c_str(), exe.c_str(), FALSE));
+    const std::optional<std::string> installed = ReadFile(win::Narrow(exe));
+    const HANDLE end = CreateEventW(nullptr, TRUE, FALSE, L"TkStubbornCopyEnd");
+    Program copy(L"TkStubbornCopyEnd");
+    ASSERT_TRUE(copy.Started());
+    ASSERT_TRUE(PumpUntil([&] { return !WindowsOf(copy.Id(), L"TovrinKitsMain").empty(); }, kStartTimeoutMs));
+
+    // Silent: the installer asks it to end, waits, and gives up without touching anything.
+    EXPECT_THAT(InstallSilently(), Optional(2u));
+    EXPECT_EQ(ReadFile(win::Narrow(exe)), installed) << "the running program was not replaced";
+    EXPECT_FALSE(copy.WaitForExit(0)) << "nor ended by force";
+    SetEvent(end);
+    EXPECT_TRUE(copy.WaitForExit(kExitTimeoutMs));
+    CloseHandle(end);
+}
+
 TEST_F(Release, TheUnpackedZipRunsFromAFolderWithSpacesAndOtherLetters) {
     const std::wstring exe = Environment(L"TK_UNPACKED");
     ASSERT_FALSE(exe.empty()) << "TK_UNPACKED names TovrinKits.exe of the unpacked zip";
