@@ -5,6 +5,7 @@
 
 #include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
+#include "editor/dialog_launcher_win32.h"
 #include "editor/document_views_adapter.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
@@ -107,14 +108,6 @@ private:
     win::WindowsRegistry registry_;
     shell::RegistryOperations operations_;
     shell::ShellEntries entries_;
-};
-
-// The item details dialog and the settings dialog are not part of the program yet: until they
-// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
-class DialogsNotYetBuilt final : public DialogLauncher {
-public:
-    std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
-    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
 };
 
 }  // namespace
@@ -267,7 +260,11 @@ void MainWindow::CreateControls() {
                                                    document_);
     // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
     shell_.SetOwner(hwnd_);
-    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    dialogs_ = std::make_unique<win::WindowsDialogLauncher>(win::DialogParts{
+        module_, hwnd_, views_, static_cast<DispatchWindow&>(*this), settings_, fileSystem_, programFolder_,
+        [this] {
+            return menuDocument_ ? menuDocument_->ProgramTitle() : std::string(MenuDocument::kDefaultProgramTitle);
+        }});
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
                                                settings_, prompts_, shell_, *dialogs_);
