@@ -2,8 +2,10 @@
 # Renders the editor and the launcher menu in both of its forms for a sample menu of nested entries
 # (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
 # to docs/editor-tree.png, docs/editor-window.png (the pointer on a toolbar button: its tooltip and
-# its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png and docs/tray-menu.png (the
-# tray form popped up by a right click on the tray icon, over the desktop's notification area).
+# its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png, docs/tray-menu.png (the
+# tray form popped up by a right click on the tray icon, over the desktop's notification area) and
+# docs/item-dialog-folder.png, docs/item-dialog-file.png and docs/item-dialog-website.png (the item
+# details dialog for each kind of entry).
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
 set -euo pipefail
@@ -91,3 +93,12 @@ wait_for cascade
 sleep 0.4
 shoot tray-menu.png 400x260+624+508
 finish_showcase
+
+# The item details dialog for each kind, where the editor opened it.
+for kind in folder file website; do
+    start_showcase "dialog-$kind"
+    wait_for dialog
+    sleep 0.5  # the preview and the list's pictures finish drawing
+    shoot "item-dialog-$kind.png" "$(cat "$markers/dialog")"
+    finish_showcase
+done
