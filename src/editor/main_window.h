@@ -112,7 +112,9 @@ private:
     void DestroyWindow() override;
 
     // DispatchWindow
-    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_; }
+    // Once unloaded the window is gone: nothing is put back on top (a dialog that was up when the
+    // program ended would otherwise store the placement of a window that no longer exists).
+    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_ && !unloader_.Unloaded(); }
     [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
     void SetDialogOpen(bool open) override { dialogOpen_ = open; }
     void SetHandedOff(bool handedOff) override { handedOff_ = handedOff; }

@@ -180,3 +180,32 @@ TEST_F(ItemDialogTest, TheCloseBoxChangesNothing) {
     EXPECT_TRUE(IsWindowEnabled(window_));
     EXPECT_EQ(SavedMenu(), kMenu);
 }
+
+// A close request from outside while the dialog is up ends the program with the dialog; the
+// placement that the window had stays stored, also for a window kept on top (whose dialog bracket
+// would otherwise put a window that is gone back on top at a made-up place).
+TEST_F(ItemDialogTest, AnExitDuringTheDialogKeepsTheStoredPlacement) {
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+    StoreSetting(L"Settings", L"WinOnTop", "True");
+    StoreSetting(L"Settings", L"FirstLoad", "False");
+    StoreSetting(L"WinPos", L"Left", "1500");
+    StoreSetting(L"WinPos", L"Top", "1200");
+    StoreSetting(L"WinPos", L"Width", "6000");
+    StoreSetting(L"WinPos", L"Height", "6600");
+    program_ = std::make_unique<Program>(L"/f\"" + win::Widen(menu_) + L"\"");
+    ASSERT_TRUE(PumpUntil([&] { return (window_ = MarkedWindowOf(program_->Id())) != nullptr; }, kStartTimeoutMs));
+    ASSERT_TRUE(PumpUntil([&] { return Tree() && Send(Tree(), TVM_GETCOUNT) == 3; }, kStartTimeoutMs));
+
+    Select(FirstChild(Root()));
+    PostMessageW(window_, WM_COMMAND, IDM_ADDITEM, 0);
+    HWND dialog = WaitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+    window_ = nullptr;
+    EXPECT_EQ(Setting(L"WinPos", L"Left"), "1500");
+    EXPECT_EQ(Setting(L"WinPos", L"Top"), "1200");
+    EXPECT_EQ(Setting(L"WinPos", L"Width"), "6000");
+    EXPECT_EQ(Setting(L"WinPos", L"Height"), "6600");
+}
