@@ -130,9 +130,10 @@ TEST_F(DragTest, AnEntryDraggedOntoAnotherWithTheMouseMovesThereAndIsSavedThere)
 
     // File > Save writes the menu in its new order: the moved branch last, parent before child.
     PostMessageW(window_, WM_COMMAND, IDM_SAVE, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ReadFile(menu_) != kMenu; }, kChangeTimeoutMs)) << "the menu is saved";
-    const std::optional<std::string> saved = ReadFile(menu_);
-    ASSERT_TRUE(saved);
+    std::optional<std::string> saved;
+    // Read until the new content is there (the file is replaced in one step, and may be in use meanwhile).
+    ASSERT_TRUE(PumpUntil([&] { return (saved = ReadFile(menu_)) && *saved != kMenu; }, kChangeTimeoutMs))
+        << "the menu is saved";
     const auto at = [&](const char* text) { return saved->find(text); };
     const auto beta = at("key=\"M3\""), gammaAt = at("key=\"M4\""), alphaAt = at("key=\"M1\""), two = at("key=\"M2\"");
     ASSERT_NE(two, std::string::npos) << *saved;

@@ -418,3 +418,29 @@ TEST_F(RealMouseDrag, ADragEndedAnywhereElseLeavesNothingBehind) {
         EXPECT_FALSE(document.IsDirty);
     }
 }
+
+TEST_F(RealMouseDrag, NearTheTopEdgeTheTimerScrollsTheTreeUpLineByLine) {
+    for (int id = 10; id < 60; ++id) Store(id, "M0", "Entry " + std::to_string(id));
+    views.BuildViews();
+    TreeView_EnsureVisible(control, Item("M59"));
+    const auto firstShown = [&] { return TreeView_GetFirstVisible(control); };
+    const HTREEITEM before = firstShown();
+    ASSERT_NE(before, Item("M0")) << "the tree is scrolled down";
+    const HTREEITEM pressed = TreeView_GetNextVisible(control, before);
+    const std::string key = tree.Node(treeMirror.NodeOf(pressed)).key;
+
+    Press(key);
+    ASSERT_TRUE(dragInput.Dragging());
+    MoveTo(POINT{ClientPointOf(key).x, 3});
+    ASSERT_EQ(drag.ScrollDirection(), -1);
+    // The main window's timer ticks every 100 ms; each tick scrolls one line.
+    MSG message;
+    const DWORD start = GetTickCount();
+    while (firstShown() == before && GetTickCount() - start < 3000) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(10);
+    }
+    EXPECT_EQ(firstShown(), TreeView_GetPrevVisible(control, before));
+    Release(POINT{-40, -40});
+    EXPECT_FALSE(drag.TimerEnabled());
+}
