@@ -7,6 +7,7 @@
 #include "app/instance.h"
 #include "editor/dialog_launcher_win32.h"
 #include "editor/document_views_adapter.h"
+#include "editor/drop_rules.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
 #include "editor/hand_over_windows_win32.h"
@@ -16,6 +17,8 @@
 #include "editor/pictures_win32.h"
 #include "editor/rename_in_place.h"
 #include "editor/toolbar_hints.h"
+#include "editor/tree_drag.h"
+#include "editor/tree_drag_win32.h"
 #include "editor/tree_view_win32.h"
 #include "editor/window_placement.h"
 #include "editor/window_placement_win32.h"
@@ -276,6 +279,7 @@ void MainWindow::CreateControls() {
             RunOneCommand(isExit, [this, index] { dispatcher_->mPopUp_Click(index); });
         });
     });
+    CreateDragAndDrop();
     // The controls as designed: the tree holds its root until a document is loaded.
     CreateMenuItems();
     views_.BuildViews();
@@ -444,6 +448,11 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
     if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == TVN_BEGINDRAGW) {
+        if (dragInput_) dragInput_->BeginDrag(reinterpret_cast<const NMTREEVIEWW&>(header));
+        result = 0;
+        return true;
+    }
     if (header.code == NM_DBLCLK) {
         // The selected node opens, and its entry goes to the item dialog.
         if (const NodeId selected = tree_.Selected(); tree_.Exists(selected)) tree_.SetExpanded(selected, true);
@@ -476,6 +485,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             IgnoreFailure(SetTimer(hwnd_, kTimer1, kTimer1IntervalMs, nullptr));
             return 0;
         case WM_TIMER:
+            if (wParam == kTmrDrag) {
+                if (dragInput_) dragInput_->Tick();
+                return 0;
+            }
             if (wParam == kTmrShowMenu) {
                 IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
                 ShowMenuClick();
@@ -545,6 +558,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
             IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
+            ReleaseDragAndDrop();
             handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();

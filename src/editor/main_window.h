@@ -30,7 +30,9 @@
 
 class MenuDocument;
 class MenuViewsDocument;
+class OutsideDrop;
 class SysTrayWindow;
+class TreeDrag;
 
 namespace win {
 class ImageListMirror;
@@ -39,12 +41,17 @@ class WindowsPictureMaker;
 class MainToolbar;
 class MainStatusBar;
 class WindowPlacementOf;
+class OleSession;
+class TreeDragInput;
+class TreeDropInput;
 }  // namespace win
 
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
 // `tmrShowMenu`: pops the launcher menu up once the window is out of the way.
 inline constexpr UINT_PTR kTmrShowMenu = 2;
+// `tmrDrag`: opens a hovered node and scrolls the tree while a drag is over it.
+inline constexpr UINT_PTR kTmrDrag = 3;
 
 class MainWindow final : private CommandWindow, private AddToMenuTarget, private UnloadSteps,
                          private DispatchWindow {
@@ -77,6 +84,9 @@ private:
     void Load();
     void CreateControls();
     void Layout(int marginTwips);
+    // Dragging in the tree and dropping onto it from other programs; released before the tree goes.
+    void CreateDragAndDrop();
+    void ReleaseDragAndDrop();
     void RunCommand(std::string_view key);
     void RunOwnCommand(std::string_view key);
     void RunOneCommand(bool isExit, const std::function<void()>& run);
@@ -175,4 +185,10 @@ private:
     std::unique_ptr<DialogLauncher> dialogs_;
     std::unique_ptr<MenuDocumentCommands> documentCommands_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    // Drags over the tree; what they work on is declared above.
+    std::unique_ptr<win::OleSession> ole_;
+    std::unique_ptr<win::TreeDragInput> dragInput_;
+    std::unique_ptr<TreeDrag> treeDrag_;
+    std::unique_ptr<OutsideDrop> outsideDrop_;
+    std::unique_ptr<win::TreeDropInput> dropInput_;
 };
