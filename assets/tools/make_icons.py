@@ -393,6 +393,8 @@ if __name__ == "__main__":
     tools.mkdir(parents=True, exist_ok=True)
     for name, draw in TOOL_PICTURES.items():
         write_ico(tools / f"{name}.ico", draw, [16])
+    # The picture at the left of the settings dialog's frame.
+    write_ico(root / "res" / "settings.ico", scene(*gear()), [32, 48])
     if "--png" in sys.argv:
         for name, draw in {**PICTURES, **TOOL_PICTURES}.items():
             write_png(Path("/tmp") / f"tk-{name}.png", render(draw, 16))

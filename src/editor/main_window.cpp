@@ -5,6 +5,7 @@
 
 #include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "editor/document_views_adapter.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
@@ -27,8 +28,10 @@
 #include "tray/popup_menu_win32.h"
 #include "tray/systray_win32.h"
 #include "win/errors.h"
+#include "win/menu_file_association.h"
 #include "win/program_folder.h"
 #include "win/text.h"
+#include "win/theme_manifest.h"
 #include "win/windows_registry.h"
 
 namespace {
@@ -109,12 +112,17 @@ private:
     shell::ShellEntries entries_;
 };
 
-// The item details dialog and the settings dialog are not part of the program yet: until they
-// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
+// The item details dialog is not part of the program yet: until it is, "additem" and "edititem"
+// find no dialog to show and do nothing.
 class DialogsNotYetBuilt final : public DialogLauncher {
 public:
+    explicit DialogsNotYetBuilt(std::function<std::unique_ptr<SettingsDialog>()> settings)
+        : settings_(std::move(settings)) {}
     std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
-    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
+    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return settings_(); }
+
+private:
+    std::function<std::unique_ptr<SettingsDialog>()> settings_;
 };
 
 }  // namespace
@@ -139,6 +147,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    // `Form_Initialize`: the visual-style manifest before anything else.
+    win::InitXPTheme();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES;
@@ -190,7 +200,8 @@ void MainWindow::Load() {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
     sysTray_->AddIcon();
-    // 2. The menu-file association is registered here once the program registers it.
+    // 2.
+    win::RegisterMenuFileType(programFolder_);
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
@@ -267,7 +278,9 @@ void MainWindow::CreateControls() {
                                                    document_);
     // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
     shell_.SetOwner(hwnd_);
-    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    dialogs_ = std::make_unique<DialogsNotYetBuilt>([this] {
+        return win::NewSettingsDialog(module_, hwnd_, settings_, switches_, codePage_, prompts_, programFolder_);
+    });
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
                                                settings_, prompts_, shell_, *dialogs_);
@@ -310,7 +323,7 @@ void MainWindow::RunHandedCommand(const std::string& text) {
         handedOff_ = true;
         Unload();
     });
-    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin});
+    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin, &switches_});
 }
 
 // The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
