@@ -3,9 +3,9 @@
 # (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
 # to docs/editor-tree.png, docs/editor-window.png (the pointer on a toolbar button: its tooltip and
 # its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png, docs/tray-menu.png (the
-# tray form popped up by a right click on the tray icon, over the desktop's notification area) and
+# tray form popped up by a right click on the tray icon, over the desktop's notification area),
 # docs/item-dialog-folder.png, docs/item-dialog-file.png and docs/item-dialog-website.png (the item
-# details dialog for each kind of entry).
+# details dialog for each kind of entry) and docs/settings-dialog.png (Options > Settings).
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
 set -euo pipefail
@@ -102,3 +102,10 @@ for kind in folder file website; do
     shoot "item-dialog-$kind.png" "$(cat "$markers/dialog")"
     finish_showcase
 done
+# The settings dialog, opened from the editor's Options menu, with a margin around it.
+start_showcase settings
+wait_for dialog
+sleep 0.5  # let the dialog finish drawing
+IFS='x+' read -r width height left top <"$markers/dialog" || true  # one line without a line end
+shoot settings-dialog.png "$((width + 16))x$((height + 16))+$((left - 8))+$((top - 8))"
+finish_showcase

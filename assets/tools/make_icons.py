@@ -464,6 +464,8 @@ if __name__ == "__main__":
     # The program's icon as a file beside it, for the menu files' association.
     (root / "assets" / "Icons").mkdir(parents=True, exist_ok=True)
     write_ico(root / "assets" / "Icons" / "tk05.ico", launcher, [16, 32, 48])
+    # The picture at the left of the settings dialog's frame.
+    write_ico(root / "res" / "settings.ico", scene(*gear()), [32, 48])
     if "--png" in sys.argv:
         for name, draw in {**PICTURES, **TOOL_PICTURES}.items():
             write_png(Path("/tmp") / f"tk-{name}.png", render(draw, 16))

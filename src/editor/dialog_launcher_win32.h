@@ -1,6 +1,6 @@
 #pragma once
-// The dialogs that the commands open, made fresh for every use: the item details dialog. The
-// settings dialog is not part of the program yet: "settings" finds none and does nothing.
+// The dialogs that the commands open, made fresh for every use: the item details dialog and the
+// settings dialog.
 
 #include <windows.h>
 
@@ -26,6 +26,8 @@ struct DialogParts {
     std::string programFolder;
     // `ProgramTitle` as it is when a dialog opens.
     std::function<std::string()> programTitle;
+    // Makes the settings dialog; null when its window cannot be made.
+    std::function<std::unique_ptr<SettingsDialog>()> newSettingsDialog;
 };
 
 class WindowsDialogLauncher final : public DialogLauncher {
@@ -34,7 +36,9 @@ public:
 
     // The item dialog, created hidden and loaded; null when its window cannot be made.
     [[nodiscard]] std::unique_ptr<ItemDialog> NewItemDialog() override;
-    [[nodiscard]] std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
+    [[nodiscard]] std::unique_ptr<SettingsDialog> NewSettingsDialog() override {
+        return parts_.newSettingsDialog ? parts_.newSettingsDialog() : nullptr;
+    }
 
     // What every item dialog remembers while the program runs.
     [[nodiscard]] ItemDialogMemory& Memory() { return memory_; }

@@ -6,6 +6,7 @@
 #include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
 #include "editor/dialog_launcher_win32.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "editor/document_views_adapter.h"
 #include "editor/drop_rules.h"
 #include "editor/editor_commands.h"
@@ -31,8 +32,10 @@
 #include "tray/popup_menu_win32.h"
 #include "tray/systray_win32.h"
 #include "win/errors.h"
+#include "win/menu_file_association.h"
 #include "win/program_folder.h"
 #include "win/text.h"
+#include "win/theme_manifest.h"
 #include "win/windows_registry.h"
 
 namespace {
@@ -135,6 +138,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    // `Form_Initialize`: the visual-style manifest before anything else.
+    win::InitXPTheme();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES;
@@ -186,7 +191,8 @@ void MainWindow::Load() {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
     sysTray_->AddIcon();
-    // 2. The menu-file association is registered here once the program registers it.
+    // 2.
+    win::RegisterMenuFileType(programFolder_);
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
@@ -311,7 +317,7 @@ void MainWindow::RunHandedCommand(const std::string& text) {
         handedOff_ = true;
         Unload();
     });
-    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin});
+    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin, &switches_});
 }
 
 // The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and

@@ -145,6 +145,8 @@ private:
     win::RegistrySettingsStore settings_;
     win::MessageBoxPrompts prompts_;
 
+    // `StartupSwitch`, `IESwitch`, `FESwitch`: read with every command text, shown by the settings dialog.
+    shell::ShellSwitches switches_;
     // Window state shared with the commands and dialogs.
     bool keepOnTop_ = false;   // `KeepOnTop`
     bool dialogOpen_ = false;  // `DialogOpen`

@@ -119,6 +119,7 @@ public:
     struct Value {
         bool isString = true;
         std::string data;  // string values: the bytes as stored; numbers: decimal text
+        bool expandable = false;  // a string stored as REG_EXPAND_SZ
     };
     std::vector<std::string> calls;
     std::set<std::string> failing;
@@ -155,6 +156,9 @@ public:
     std::unique_ptr<shell::RegistryKey> CreateKeyForAllAccess(shell::RegRoot root, std::string_view subkey) override {
         return Created("CreateKeyForAllAccess", Path(root, subkey));
     }
+    std::unique_ptr<shell::RegistryKey> CreateKeyToSetValues(shell::RegRoot root, std::string_view subkey) override {
+        return Created("CreateKeyToSetValues", Path(root, subkey));
+    }
     bool DeleteKey(shell::RegRoot root, std::string_view subkey) override {
         const std::string key = Path(root, subkey);
         if (!Call("DeleteKey " + key) || !HasKey(key) || subkey.empty()) return false;
@@ -169,6 +173,11 @@ public:
         const std::string& path = static_cast<Key&>(key).path;
         if (!Call("SetString " + path + "|" + std::string(name) + "|" + std::string(text))) return false;
         return Store(path, name, {true, std::string(text) + std::string(1, '\0')});
+    }
+    bool SetExpandableString(shell::RegistryKey& key, std::string_view name, std::string_view text) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("SetExpandableString " + path + "|" + std::string(name) + "|" + std::string(text))) return false;
+        return Store(path, name, {true, std::string(text) + std::string(1, '\0'), true});
     }
     bool SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) override {
         const std::string& path = static_cast<Key&>(key).path;

@@ -16,7 +16,11 @@
 //                                  "dialog" (holding the dialog's screen rectangle as WxH+X+Y) once
 //                                  it is filled in
 //
-// In each it ends when the script creates MARKERS\done. The editing form is popped up by the
+//   tk_showcase.exe settings MARKERS  the settings dialog over the editor, opened as Options >
+//                                  Settings opens it; "dialog" once it is up, holding its place
+//                                  on the screen as "WIDTHxHEIGHT+X+Y"
+//
+// In every mode it ends when the script creates MARKERS\done. The editing form is popped up by the
 // script itself with a right click in the tree, as the user does it.
 
 #include <windows.h>
@@ -36,6 +40,7 @@
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
 #include "win/com_ptr.h"
+#include "win/registry_settings_store.h"
 #include "win/text.h"
 
 namespace {
@@ -188,7 +193,28 @@ void FillDialog(HWND dialog) {
 
 // Ticks also while a popup menu runs its own message loop: they see it open and close it when the
 // script is done.
+// Tells the script where the settings dialog is, once it shows.
+void MarkSettingsDialog() {
+    static bool marked = false;
+    HWND dialog = FindWindowW(L"#32770", L"Settings");
+    if (marked || !dialog || !IsWindowVisible(dialog)) return;
+    marked = true;
+    RECT place{};
+    GetWindowRect(dialog, &place);
+    const std::string geometry = std::to_string(place.right - place.left) + "x" + std::to_string(place.bottom - place.top) +
+                                 "+" + std::to_string(place.left) + "+" + std::to_string(place.top);
+    std::wstring name = gMarkers + L"\\dialog.tmp";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, geometry.data(), static_cast<DWORD>(geometry.size()), &written, nullptr);
+    CloseHandle(file);
+    // Whole before the script sees it.
+    MoveFileW(name.c_str(), (gMarkers + L"\\dialog").c_str());
+}
+
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
+    MarkSettingsDialog();
     int menus = 0;
     for (HWND window = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); window;
          window = FindWindowExW(nullptr, window, L"#32768", nullptr))
@@ -244,6 +270,10 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MakeSampleFiles();
+    if (mode == L"settings") {
+        // A user who asked for the explorer command; start-up was never stored, so it shows ticked.
+        win::RegistrySettingsStore().WriteSetting("TovrinKits", "Settings", "ShowinFE", "1");
+    }
     MainWindow window(module, "");
     if (!window.Create()) return 1;
     // The window starts with the empty menu of a first start; the sample takes its place.
@@ -268,6 +298,8 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
         const char* node = mode == L"dialog-folder" ? "M1" : mode == L"dialog-file" ? "M3" : "M9";
         tree.Select(tree.Find(node));
         PostMessageW(window.Handle(), WM_COMMAND, mode == L"dialog-file" ? IDM_EDITITEM : IDM_ADDITEM, 0);
+    } else if (mode == L"settings") {
+        PostMessageW(window.Handle(), WM_COMMAND, IDM_SETTINGS, 0);
     } else if (mode == L"systray") {
         // Closed to the tray as the user does it: only the icon is left to click.
         SendMessageW(window.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
