@@ -513,3 +513,27 @@ TEST_F(RealItemDialog, APictureChosenWithThePicturePickerShowsAndFileClearsIt) {
     EXPECT_EQ(dialog->Details().PicturePath(), "");
     EXPECT_TRUE(dialog->PreviewPicture().pixels.empty());
 }
+
+// What lies beside the program decodes: the entries' default pictures and the icon file that the
+// menu files' association names.
+TEST(PicturesBesideTheProgram, AreThereAndArePictures) {
+    for (const char* name : {"\\Images\\folder.bmp", "\\Images\\web.bmp", "\\folder01.bmp"}) {
+        const auto picture = win::DecodePictureFile(win::ProgramFolder() + name, 512);
+        ASSERT_TRUE(picture.has_value()) << name;
+        EXPECT_EQ(picture->width, 32) << name;
+        EXPECT_EQ(picture->height, 32) << name;
+    }
+    for (const int side : {16, 32, 48}) {
+        HANDLE icon = LoadImageW(nullptr, win::Widen(win::ProgramFolder() + "\\Icons\\tk05.ico").c_str(), IMAGE_ICON,
+                                 side, side, LR_LOADFROMFILE);
+        ASSERT_NE(icon, nullptr) << side;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, side);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(static_cast<HICON>(icon));
+    }
+}
