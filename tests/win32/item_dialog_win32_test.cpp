@@ -279,6 +279,15 @@ TEST_F(RealItemDialog, IsMadeFromTheTemplateWithItsControlsInOrder) {
                                    IDC_ITEM_BROWSE, IDC_ITEM_DELETE_IMAGE, IDOK, IDCANCEL));
 }
 
+// Without its template (a module that does not hold it) no dialog can be made: the command finds
+// none and does nothing, and no dialog counts as open.
+TEST_F(RealItemDialog, WithoutItsTemplateNoDialogIsMadeAndNoneCountsAsOpen) {
+    win::WindowsDialogLauncher bare{win::DialogParts{GetModuleHandleW(L"kernel32.dll"), host, views, window, settings,
+                                                     fs, win::ProgramFolder(), [] { return std::string(kTitle); }}};
+    EXPECT_EQ(bare.NewItemDialog(), nullptr);
+    EXPECT_FALSE(window.dialogOpen);
+}
+
 // An add, as the user does it: a caption typed, Website picked, an address typed, OK.
 TEST_F(RealItemDialog, OkOnAnAddPutsTheEntryIntoTreeImageListAndLauncherMenu) {
     Store(1, "M0", "Web sites", 0, "C:\\windows");
