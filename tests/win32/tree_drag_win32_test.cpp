@@ -431,14 +431,24 @@ TEST_F(RealMouseDrag, NearTheTopEdgeTheTimerScrollsTheTreeUpLineByLine) {
 
     Press(key);
     ASSERT_TRUE(dragInput.Dragging());
-    MoveTo(POINT{ClientPointOf(key).x, 3});
+    POINT edge{ClientPointOf(key).x, 3};
+    // The pointer itself goes there too: the moves the system reports while messages are pumped
+    // below then say the same.
+    POINT screen = edge;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    MoveTo(edge);
     ASSERT_EQ(drag.ScrollDirection(), -1);
-    // The main window's timer ticks every 100 ms; each tick scrolls one line.
+    // The main window's timer ticks every 100 ms; each tick scrolls one line. Looked at after every
+    // message, so that the first tick's line is seen however busy the machine is.
     MSG message;
     const DWORD start = GetTickCount();
     while (firstShown() == before && GetTickCount() - start < 3000) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        Sleep(10);
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        } else {
+            Sleep(5);
+        }
     }
     EXPECT_EQ(firstShown(), TreeView_GetPrevVisible(control, before));
     Release(POINT{-40, -40});
