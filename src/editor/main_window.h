@@ -112,7 +112,10 @@ private:
     void DestroyWindow() override;
 
     // DispatchWindow
-    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_; }
+    // Once unloaded there is no window to keep on top: a dialog bracket closing after the program
+    // ended under its modal dialog (a close request, the end of the session) must not place the
+    // window that is gone, nor store the empty placement read from it.
+    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_ && !unloader_.Unloaded(); }
     [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
     void SetDialogOpen(bool open) override { dialogOpen_ = open; }
     void SetHandedOff(bool handedOff) override { handedOff_ = handedOff; }

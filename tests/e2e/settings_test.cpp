@@ -363,3 +363,42 @@ TEST_F(SettingsTest, TheBrowserScriptSaysSoWhenTheProgramIsNotRegistered) {
     PumpUntil([] { return false; }, 1000);
     EXPECT_EQ(Count(), before);
 }
+
+// The program ends while its settings dialog is open, from a close request or the end of the
+// session, with the window kept on top: the placement it stores is the window's own, not one
+// read from the window already gone, and nothing of the dialog is stored.
+TEST_F(SettingsTest, EndingTheProgramUnderTheDialogKeepsThePlacement) {
+    struct Ending {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool sent;
+    };
+    // Whole pixels (15 twips each), so that the placement read back from the window is the same.
+    for (const Ending& ending : {Ending{"close", WM_CLOSE, 0, false}, Ending{"end of session", WM_ENDSESSION, TRUE, true}}) {
+        SCOPED_TRACE(ending.name);
+        Forget();
+        StoreSetting(L"WinPos", L"Left", "1500");
+        StoreSetting(L"WinPos", L"Top", "900");
+        StoreSetting(L"WinPos", L"Width", "7500");
+        StoreSetting(L"WinPos", L"Height", "8010");
+        StoreSetting(L"Settings", L"WinOnTop", "True");
+        Start();
+        HWND dialog = OpenSettings();
+        ASSERT_NE(dialog, nullptr);
+        Send(GetDlgItem(dialog, IDC_CHK_IE), BM_CLICK);
+        if (ending.sent) {
+            Send(window_, ending.message, ending.wParam);
+        } else {
+            PostMessageW(window_, ending.message, ending.wParam, 0);
+        }
+        ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+        window_ = nullptr;
+        EXPECT_EQ(Setting(L"WinPos", L"Left"), "1500");
+        EXPECT_EQ(Setting(L"WinPos", L"Top"), "900");
+        EXPECT_EQ(Setting(L"WinPos", L"Width"), "7500");
+        EXPECT_EQ(Setting(L"WinPos", L"Height"), "8010");
+        EXPECT_FALSE(Setting(L"Settings", L"ShowinIE")) << "the dialog's boxes were never confirmed";
+        program_.reset();
+    }
+}
