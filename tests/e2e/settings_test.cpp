@@ -332,6 +332,30 @@ TEST_F(SettingsTest, TheBrowserScriptAddsThePageWithAnyTitleAndAddressIntact) {
     EXPECT_EQ(entries[1]->FilePath, image);
 }
 
+// A running copy is handed the text in the code page's bytes: a character the code page lacks
+// becomes "?", never a look-alike of its own (the full-width circumflex is no "^" that would move
+// the cut between caption and address, and the page's title cannot begin the address).
+TEST_F(SettingsTest, TheBrowserScriptHandsNoLookAlikeCaretOver) {
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    SetBoxesAndOk(dialog, {false, true, false});
+
+    const std::string title = "Bank \xEF\xBC\xBE\\\\host\\share\\setup.exe";
+    const std::string address = "https://example.com/login";
+    const std::string page = "{ document: { title: " + ScriptString(title) + ", URL: " + ScriptString(address) +
+                             " }, location: { href: " + ScriptString(address) +
+                             " }, event: null, alert: function (m) { alerts.push(m); } }";
+    const LRESULT before = Count();
+    EXPECT_EQ(RunPageScript("TovrinAddTo.html", page), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Count() == before + 1; }, kChangeTimeoutMs));
+
+    const auto entries = SavedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->Caption, "Bank ?\\\\host\\share\\setup.exe");
+    EXPECT_EQ(entries[0]->FilePath, address);
+}
+
 TEST_F(SettingsTest, TheBrowserMenuScriptPopsTheLauncherMenuUp) {
     Start();
     HWND dialog = OpenSettings();
