@@ -122,8 +122,9 @@ private:
     void DestroyWindow() override;
 
     // DispatchWindow
-    // Once unloaded the window is gone: nothing is put back on top (a dialog that was up when the
-    // program ended would otherwise store the placement of a window that no longer exists).
+    // Once unloaded there is no window to keep on top: a dialog bracket closing after the program
+    // ended under its modal dialog (a close request, the end of the session) must not place the
+    // window that is gone, nor store the empty placement read from it.
     [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_ && !unloader_.Unloaded(); }
     [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
     void SetDialogOpen(bool open) override { dialogOpen_ = open; }

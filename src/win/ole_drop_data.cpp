@@ -1,6 +1,5 @@
 #include "win/ole_drop_data.h"
 
-#include <shellapi.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -75,48 +74,50 @@ std::wstring FromCodePage(std::string bytes) {
     return text;
 }
 
-// Whether a list of names, each ending with a zero, ends with one more zero within the block.
+// The names of a list in which each name ends with a zero and the list with one more, read within
+// `bytes`; nothing when the list does not end there. Read in one pass: asking the shell for each
+// name in turn walks the list from its start every time, which takes minutes for 20,000 files.
 template <class Unit>
-bool ListEndsWithin(const char* list, SIZE_T bytes) {
+std::optional<std::vector<std::basic_string<Unit>>> NamesWithin(const char* list, SIZE_T bytes) {
     const SIZE_T units = bytes / sizeof(Unit);
-    bool atNameStart = true;
+    std::vector<std::basic_string<Unit>> names;
+    std::basic_string<Unit> name;
     for (SIZE_T i = 0; i < units; ++i) {
         Unit unit;
         std::memcpy(&unit, list + i * sizeof(Unit), sizeof(Unit));
-        if (unit == 0) {
-            if (atNameStart) return true;
-            atNameStart = true;
-        } else {
-            atNameStart = false;
+        if (unit != 0) {
+            name.push_back(unit);
+            continue;
         }
+        if (name.empty()) return names;
+        names.push_back(std::move(name));
+        name.clear();
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadFileDrop(HGLOBAL block, SIZE_T size) {
-    {
-        Locked locked(block);
-        if (!locked.Bytes() || size < sizeof(DROPFILES)) return std::nullopt;
-        DROPFILES header;
-        std::memcpy(&header, locked.Bytes(), sizeof header);
-        if (header.pFiles < sizeof(DROPFILES) || header.pFiles >= size) return std::nullopt;
-        const char* list = locked.Bytes() + header.pFiles;
-        const SIZE_T room = size - header.pFiles;
-        if (!(header.fWide ? ListEndsWithin<wchar_t>(list, room) : ListEndsWithin<char>(list, room)))
-            return std::nullopt;
-    }
-    const auto drop = static_cast<HDROP>(block);
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    Locked locked(block);
+    if (!locked.Bytes() || size < sizeof(DROPFILES)) return std::nullopt;
+    DROPFILES header;
+    std::memcpy(&header, locked.Bytes(), sizeof header);
+    if (header.pFiles < sizeof(DROPFILES) || header.pFiles >= size) return std::nullopt;
+    const char* list = locked.Bytes() + header.pFiles;
+    const SIZE_T room = size - header.pFiles;
     std::vector<std::string> paths;
-    paths.reserve(count);
-    for (UINT i = 0; i < count; ++i) {
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring path(static_cast<std::size_t>(length) + 1, L'\0');
-        const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
-        path.resize(copied);
-        paths.push_back(Narrow(path));
+    if (header.fWide) {
+        auto names = NamesWithin<wchar_t>(list, room);
+        if (!names) return std::nullopt;
+        paths.reserve(names->size());
+        for (const std::wstring& name : *names) paths.push_back(Narrow(name));
+    } else {
+        // Names in the system code page, as the shell reads them.
+        auto names = NamesWithin<char>(list, room);
+        if (!names) return std::nullopt;
+        paths.reserve(names->size());
+        for (std::string& name : *names) paths.push_back(Narrow(FromCodePage(std::move(name))));
     }
     return paths;
 }

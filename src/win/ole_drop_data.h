@@ -25,8 +25,8 @@ inline constexpr wchar_t kDescriptorFormat[] = L"FileGroupDescriptor";
 inline constexpr wchar_t kDescriptorFormatWide[] = L"FileGroupDescriptorW";
 
 // The paths of a file-drop block (a DROPFILES header and a list of names, each ending with a
-// zero, the list with one more), checked to lie within its `size` bytes before the shell reads
-// it; nothing for a block that does not.
+// zero, the list with one more), read only within its `size` bytes; nothing for a block whose list
+// does not end there. Names in the system code page come out as UTF-8 like wide ones.
 [[nodiscard]] std::optional<std::vector<std::string>> ReadFileDrop(HGLOBAL block, SIZE_T size);
 
 class OleDropData final : public DropData {

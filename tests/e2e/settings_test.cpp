@@ -332,6 +332,30 @@ TEST_F(SettingsTest, TheBrowserScriptAddsThePageWithAnyTitleAndAddressIntact) {
     EXPECT_EQ(entries[1]->FilePath, image);
 }
 
+// A running copy is handed the text in the code page's bytes: a character the code page lacks
+// becomes "?", never a look-alike of its own (the full-width circumflex is no "^" that would move
+// the cut between caption and address, and the page's title cannot begin the address).
+TEST_F(SettingsTest, TheBrowserScriptHandsNoLookAlikeCaretOver) {
+    Start();
+    HWND dialog = OpenSettings();
+    ASSERT_NE(dialog, nullptr);
+    SetBoxesAndOk(dialog, {false, true, false});
+
+    const std::string title = "Bank \xEF\xBC\xBE\\\\host\\share\\setup.exe";
+    const std::string address = "https://example.com/login";
+    const std::string page = "{ document: { title: " + ScriptString(title) + ", URL: " + ScriptString(address) +
+                             " }, location: { href: " + ScriptString(address) +
+                             " }, event: null, alert: function (m) { alerts.push(m); } }";
+    const LRESULT before = Count();
+    EXPECT_EQ(RunPageScript("TovrinAddTo.html", page), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Count() == before + 1; }, kChangeTimeoutMs));
+
+    const auto entries = SavedEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->Caption, "Bank ?\\\\host\\share\\setup.exe");
+    EXPECT_EQ(entries[0]->FilePath, address);
+}
+
 TEST_F(SettingsTest, TheBrowserMenuScriptPopsTheLauncherMenuUp) {
     Start();
     HWND dialog = OpenSettings();
@@ -362,4 +386,43 @@ TEST_F(SettingsTest, TheBrowserScriptSaysSoWhenTheProgramIsNotRegistered) {
     EXPECT_EQ(RunPageScript("TovrinAddTo.html", page), 3u);
     PumpUntil([] { return false; }, 1000);
     EXPECT_EQ(Count(), before);
+}
+
+// The program ends while its settings dialog is open, from a close request or the end of the
+// session, with the window kept on top: the placement it stores is the window's own, not one
+// read from the window already gone, and nothing of the dialog is stored.
+TEST_F(SettingsTest, EndingTheProgramUnderTheDialogKeepsThePlacement) {
+    struct Ending {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool sent;
+    };
+    // Whole pixels (15 twips each), so that the placement read back from the window is the same.
+    for (const Ending& ending : {Ending{"close", WM_CLOSE, 0, false}, Ending{"end of session", WM_ENDSESSION, TRUE, true}}) {
+        SCOPED_TRACE(ending.name);
+        Forget();
+        StoreSetting(L"WinPos", L"Left", "1500");
+        StoreSetting(L"WinPos", L"Top", "900");
+        StoreSetting(L"WinPos", L"Width", "7500");
+        StoreSetting(L"WinPos", L"Height", "8010");
+        StoreSetting(L"Settings", L"WinOnTop", "True");
+        Start();
+        HWND dialog = OpenSettings();
+        ASSERT_NE(dialog, nullptr);
+        Send(GetDlgItem(dialog, IDC_CHK_IE), BM_CLICK);
+        if (ending.sent) {
+            Send(window_, ending.message, ending.wParam);
+        } else {
+            PostMessageW(window_, ending.message, ending.wParam, 0);
+        }
+        ASSERT_TRUE(program_->WaitForExit(kExitTimeoutMs));
+        window_ = nullptr;
+        EXPECT_EQ(Setting(L"WinPos", L"Left"), "1500");
+        EXPECT_EQ(Setting(L"WinPos", L"Top"), "900");
+        EXPECT_EQ(Setting(L"WinPos", L"Width"), "7500");
+        EXPECT_EQ(Setting(L"WinPos", L"Height"), "8010");
+        EXPECT_FALSE(Setting(L"Settings", L"ShowinIE")) << "the dialog's boxes were never confirmed";
+        program_.reset();
+    }
 }

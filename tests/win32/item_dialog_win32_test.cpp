@@ -29,6 +29,7 @@
 #include "win/program_folder.h"
 #include "win/text.h"
 #include "win/windows_file_system.h"
+#include "win32/dialog_driver.h"
 #include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
@@ -77,85 +78,6 @@ public:
 private:
     win::WindowPlacementOf placement_;
 };
-
-// Steps run one after another while a modal loop (the dialog's, or a picker's inside it) pumps:
-// each waits until its condition holds. A script that does not finish in time closes what is open,
-// so that a failing test cannot hang.
-class Script {
-public:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> run;
-    };
-    explicit Script(std::vector<Step> steps) : steps_(std::move(steps)) {
-        current_ = this;
-        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        timer_ = SetTimer(nullptr, 0, 30, &Script::Tick);
-    }
-    ~Script() {
-        KillTimer(nullptr, timer_);
-        current_ = nullptr;
-    }
-    Script(const Script&) = delete;
-    Script& operator=(const Script&) = delete;
-    [[nodiscard]] bool Finished() const { return next_ == steps_.size(); }
-    std::function<void()> onTimeout;
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        Script* self = current_;
-        if (!self || self->running_) return;
-        self->running_ = true;
-        if (self->next_ < self->steps_.size() && self->steps_[self->next_].ready()) {
-            const std::size_t step = self->next_++;
-            self->steps_[step].run();
-        } else if (!self->Finished() && std::chrono::steady_clock::now() > self->deadline_) {
-            self->next_ = self->steps_.size();
-            if (self->onTimeout) self->onTimeout();
-        }
-        self->running_ = false;
-    }
-
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    bool running_ = false;
-    UINT_PTR timer_ = 0;
-    std::chrono::steady_clock::time_point deadline_;
-    static inline Script* current_ = nullptr;
-};
-
-struct PickerSearch {
-    HWND owner, found;
-};
-
-BOOL CALLBACK FindPicker(HWND window, LPARAM data) {
-    auto& search = *reinterpret_cast<PickerSearch*>(data);
-    wchar_t name[16] = {};
-    GetClassNameW(window, name, 16);
-    if (lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == search.owner) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible dialog of this thread owned by `owner`: a picker or a message box the item dialog opened.
-HWND PickerOwnedBy(HWND owner) {
-    PickerSearch search{owner, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), &FindPicker, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-void Click(HWND dialog, int button) {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-}
-
-// The user's pick in the kind list: the selection, then the list's notification.
-void PickKind(HWND dialog, int position) {
-    HWND list = GetDlgItem(dialog, IDC_ITEM_KIND);
-    SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(position), 0);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ITEM_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-}
 
 // A 24-bit BMP of one colour.
 void WriteSolidBmp(const std::string& path, int side, std::uint32_t rgb) {
@@ -281,32 +203,6 @@ struct RealItemDialog : ::testing::Test {
     }
 };
 
-// The preview as it draws itself: its pixels, top row first (0x00RRGGBB), and its side.
-std::vector<std::uint32_t> PreviewPixels(HWND dialog, int& side) {
-    HWND preview = GetDlgItem(dialog, IDC_ITEM_ICON);
-    RECT client{};
-    GetClientRect(preview, &client);
-    side = client.right;
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::uint32_t* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(preview, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(bits, bits + static_cast<std::size_t>(client.right) * client.bottom);
-    for (auto& p : pixels) p &= 0xFFFFFF;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixels;
-}
-
-std::uint32_t Rgb(COLORREF colour) {
-    return static_cast<std::uint32_t>(GetRValue(colour)) << 16 | GetGValue(colour) << 8 | GetBValue(colour);
-}
-
 std::string KindText(HWND list, int index) {
     wchar_t text[128] = {};
     COMBOBOXEXITEMW item{};
@@ -381,6 +277,15 @@ TEST_F(RealItemDialog, IsMadeFromTheTemplateWithItsControlsInOrder) {
     }
     EXPECT_THAT(order, ElementsAre(IDC_ITEM_CAPTION, IDC_ITEM_KIND, IDC_ITEM_PATH, IDC_ITEM_BROWSE_FILE,
                                    IDC_ITEM_BROWSE, IDC_ITEM_DELETE_IMAGE, IDOK, IDCANCEL));
+}
+
+// Without its template (a module that does not hold it) no dialog can be made: the command finds
+// none and does nothing, and no dialog counts as open.
+TEST_F(RealItemDialog, WithoutItsTemplateNoDialogIsMadeAndNoneCountsAsOpen) {
+    win::WindowsDialogLauncher bare{win::DialogParts{GetModuleHandleW(L"kernel32.dll"), host, views, window, settings,
+                                                     fs, win::ProgramFolder(), [] { return std::string(kTitle); }}};
+    EXPECT_EQ(bare.NewItemDialog(), nullptr);
+    EXPECT_FALSE(window.dialogOpen);
 }
 
 // An add, as the user does it: a caption typed, Website picked, an address typed, OK.
@@ -616,4 +521,28 @@ TEST_F(RealItemDialog, APictureChosenWithThePicturePickerShowsAndFileClearsIt) {
     EXPECT_EQ(launcher.Memory().LastIconFile, picture);
     EXPECT_EQ(dialog->Details().PicturePath(), "");
     EXPECT_TRUE(dialog->PreviewPicture().pixels.empty());
+}
+
+// What lies beside the program decodes: the entries' default pictures and the icon file that the
+// menu files' association names.
+TEST(PicturesBesideTheProgram, AreThereAndArePictures) {
+    for (const char* name : {"\\Images\\folder.bmp", "\\Images\\web.bmp", "\\folder01.bmp"}) {
+        const auto picture = win::DecodePictureFile(win::ProgramFolder() + name, 512);
+        ASSERT_TRUE(picture.has_value()) << name;
+        EXPECT_EQ(picture->width, 32) << name;
+        EXPECT_EQ(picture->height, 32) << name;
+    }
+    for (const int side : {16, 32, 48}) {
+        HANDLE icon = LoadImageW(nullptr, win::Widen(win::ProgramFolder() + "\\Icons\\tk05.ico").c_str(), IMAGE_ICON,
+                                 side, side, LR_LOADFROMFILE);
+        ASSERT_NE(icon, nullptr) << side;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(static_cast<HICON>(icon), &info));
+        BITMAP bitmap{};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, side);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(static_cast<HICON>(icon));
+    }
 }

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,40 @@ TEST_F(RealTreeDrags, AMoveIsNeverReportedAndUnusableDataDropsNothing) {
     EXPECT_FALSE(document.IsDirty);
 }
 
+// The file list read in one pass gives what the shell would: names in the system code page come
+// out as UTF-8, an empty list as no names, and a list without its last zero as nothing.
+TEST(ReadFileDrop, NamesInBothFormsAndListsThatDoNotEnd) {
+    struct Case {
+        const char* name;
+        bool wide;
+        std::string list;
+        std::optional<std::vector<std::string>> expected;
+    };
+    const auto wide = [](const std::wstring& text) {
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    };
+    const Case cases[] = {
+        {"code page", false, std::string("C:\\Caf\xE9\\a.txt\0D:\\b\0\0", 20),
+         std::vector<std::string>{"C:\\Caf\xC3\xA9\\a.txt", "D:\\b"}},
+        {"wide", true, wide(std::wstring(L"C:\\\u65E5\0D:\\x\0\0", 11)),
+         std::vector<std::string>{"C:\\\xE6\x97\xA5", "D:\\x"}},
+        {"empty", true, std::string(2, '\0'), std::vector<std::string>{}},
+        {"no last zero", false, std::string("C:\\a\0D:\\b\0", 10), std::nullopt},
+        {"half a wide zero", true, wide(std::wstring(L"C:\\a\0", 5)) + std::string(1, '\0'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DROPFILES header{};
+        header.pFiles = sizeof header;
+        header.fWide = c.wide;
+        const std::string bytes = std::string(reinterpret_cast<const char*>(&header), sizeof header) + c.list;
+        HGLOBAL block = GlobalCopy(bytes.data(), bytes.size());
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(win::ReadFileDrop(block, bytes.size()), c.expected);
+        GlobalFree(block);
+    }
+}
+
 namespace {
 
 // The tree's own drag, as the mouse gives it: the control sees the pointer move away from the
@@ -431,14 +466,24 @@ TEST_F(RealMouseDrag, NearTheTopEdgeTheTimerScrollsTheTreeUpLineByLine) {
 
     Press(key);
     ASSERT_TRUE(dragInput.Dragging());
-    MoveTo(POINT{ClientPointOf(key).x, 3});
+    POINT edge{ClientPointOf(key).x, 3};
+    // The pointer itself goes there too: the moves the system reports while messages are pumped
+    // below then say the same.
+    POINT screen = edge;
+    ClientToScreen(control, &screen);
+    SetCursorPos(screen.x, screen.y);
+    MoveTo(edge);
     ASSERT_EQ(drag.ScrollDirection(), -1);
-    // The main window's timer ticks every 100 ms; each tick scrolls one line.
+    // The main window's timer ticks every 100 ms; each tick scrolls one line. Looked at after every
+    // message, so that the first tick's line is seen however busy the machine is.
     MSG message;
     const DWORD start = GetTickCount();
     while (firstShown() == before && GetTickCount() - start < 3000) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        Sleep(10);
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        } else {
+            Sleep(5);
+        }
     }
     EXPECT_EQ(firstShown(), TreeView_GetPrevVisible(control, before));
     Release(POINT{-40, -40});
