@@ -155,6 +155,9 @@ private:
     // A command of the window's own (menu, keys, toolbar) is running, perhaps inside one of its
     // dialogs: hand-offs that arrive meanwhile wait in `handOffsWaiting_` until it is done.
     bool ownCommandRunning_ = false;
+    // A drop from another program is running, and the window went while it ran.
+    bool dropRunning_ = false;
+    bool dragReleaseWaiting_ = false;
     std::deque<std::string> handOffsWaiting_;
     // "Command" texts whose left button came meanwhile, taken from the settings at once.
     std::deque<std::string> addsWaiting_;

@@ -38,11 +38,28 @@ void MainWindow::CreateDragAndDrop() {
     // Drops from other programs need OLE on this thread; without it the tree takes none.
     ole_ = std::make_unique<win::OleSession>();
     outsideDrop_ = std::make_unique<OutsideDrop>(views_, *treeDrag_, prompts_, fileSystem_, codePage_, programFolder_);
-    if (ole_->Initialized()) dropInput_ = std::make_unique<win::TreeDropInput>(*treeView_, *outsideDrop_);
+    if (!ole_->Initialized()) return;
+    // A drop is one of the window's commands: it waits for no other and refuses to add under another
+    // command's dialog, and a hand-off that comes in while its question is up runs after it.
+    dropInput_ = std::make_unique<win::TreeDropInput>(*treeView_, *outsideDrop_, [this](const std::function<void()>& drop) {
+        if (ownCommandRunning_) return false;
+        dropRunning_ = true;
+        RunOneCommand(false, drop);
+        dropRunning_ = false;
+        if (dragReleaseWaiting_) ReleaseDragAndDrop();
+        return true;
+    });
 }
 
 void MainWindow::ReleaseDragAndDrop() {
     dropInput_.reset();  // while the tree still exists, so that its registration can be revoked
+    // The window can go while a drop's question is up (Exit from the tray menu, the end of the
+    // session): the pieces the drop is working with stay until it returns.
+    if (dropRunning_) {
+        dragReleaseWaiting_ = true;
+        return;
+    }
+    dragReleaseWaiting_ = false;
     outsideDrop_.reset();
     dragInput_.reset();
     treeDrag_.reset();

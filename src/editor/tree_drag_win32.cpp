@@ -195,8 +195,8 @@ DWORD DropEffectFor(DWORD allowed) {
     return DROPEFFECT_NONE;
 }
 
-TreeDropInput::TreeDropInput(TreeViewMirror& tree, OutsideDrop& drop)
-    : tree_(tree), drop_(drop), registration_(tree.Handle(), *this) {}
+TreeDropInput::TreeDropInput(TreeViewMirror& tree, OutsideDrop& drop, CommandRunner runAsCommand)
+    : tree_(tree), drop_(drop), runAsCommand_(std::move(runAsCommand)), registration_(tree.Handle(), *this) {}
 
 DWORD TreeDropInput::DragEnter(IDataObject& data, POINT screen, DWORD allowed) {
     return DragOver(data, screen, allowed);
@@ -219,8 +219,18 @@ void TreeDropInput::DragLeave() {
 DWORD TreeDropInput::Drop(IDataObject& data, POINT, DWORD allowed) {
     const DWORD effect = DropEffectFor(allowed);
     OleDropData reader(data);
+    // The question a text drop asks runs a modal loop, in which the program can end and this object
+    // go: only locals are used once the drop has run.
+    OutsideDrop& drop = drop_;
+    const CommandRunner run = runAsCommand_;
+    int added = 0;
+    if (!run) {
+        added = drop.Drop(reader);
+    } else if (!run([&drop, &reader, &added] { added = drop.Drop(reader); })) {
+        drop.DragLeave();  // another command's dialog is up: nothing is added under it
+    }
     // Nothing added, nothing done: the source is told so.
-    return drop_.Drop(reader) > 0 ? effect : DROPEFFECT_NONE;
+    return added > 0 ? effect : DROPEFFECT_NONE;
 }
 
 }  // namespace win

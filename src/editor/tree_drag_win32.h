@@ -76,7 +76,11 @@ private:
 // The tree as the target of drags from other programs.
 class TreeDropInput final : public DropTargetHandler {
 public:
-    TreeDropInput(TreeViewMirror& tree, OutsideDrop& drop);
+    // Runs a drop as one of the window's commands; false when another command is running and the
+    // drop is refused.
+    using CommandRunner = std::function<bool(const std::function<void()>&)>;
+
+    TreeDropInput(TreeViewMirror& tree, OutsideDrop& drop, CommandRunner runAsCommand = {});
     [[nodiscard]] bool Registered() const { return registration_.Registered(); }
     [[nodiscard]] IDropTarget* Target() const { return registration_.Target(); }
 
@@ -88,6 +92,7 @@ public:
 private:
     TreeViewMirror& tree_;
     OutsideDrop& drop_;
+    CommandRunner runAsCommand_;
     DropTargetRegistration registration_;
 };
 

@@ -2,6 +2,8 @@
 // drop target with a real data object, and the tree's own nodes dragged with the mouse.
 
 #include <windows.h>
+
+#include <functional>
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -166,7 +168,15 @@ struct RealTreeDrags : ::testing::Test {
     win::TreeDragInput dragInput{host, kTimer, treeMirror, {}, nullptr};
     TreeDrag drag{views, dragInput, prompts};
     OutsideDrop drop{views, drag, prompts, fs, codePage, "C:\\Program Files\\TovrinKits"};
-    win::TreeDropInput dropInput{treeMirror, drop};
+    // The window runs a drop as one of its commands; while another one is running it refuses it.
+    bool anotherCommandRunning = false;
+    int dropsRunAsCommands = 0;
+    win::TreeDropInput dropInput{treeMirror, drop, [this](const std::function<void()>& run) {
+                                     if (anotherCommandRunning) return false;
+                                     ++dropsRunAsCommands;
+                                     run();
+                                     return true;
+                                 }};
 
     void SetUp() override {
         ASSERT_TRUE(ole.Initialized());
@@ -304,6 +314,22 @@ TEST_F(RealTreeDrags, DroppedFilesWithWideNamesBecomeEntriesUnderTheNode) {
     EXPECT_EQ(ShownDropTarget(), nullptr);
     EXPECT_TRUE(document.IsDirty);
     EXPECT_EQ(data.references, 1);
+}
+
+TEST_F(RealTreeDrags, ADropUnderAnotherCommandsDialogAddsNothing) {
+    OfferedData data;
+    data.OfferFiles({L"C:\\Work\\Report.txt"});
+    anotherCommandRunning = true;
+    EXPECT_EQ(DropOn(data, "M3"), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_THAT(ChildTexts("M3"), ElementsAre());
+    EXPECT_EQ(ShownDropTarget(), nullptr);
+    EXPECT_FALSE(document.IsDirty);
+    EXPECT_EQ(dropsRunAsCommands, 0);
+
+    anotherCommandRunning = false;
+    EXPECT_EQ(DropOn(data, "M3"), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_THAT(ChildTexts("M3"), ElementsAre("Report.txt"));
+    EXPECT_EQ(dropsRunAsCommands, 1);
 }
 
 TEST_F(RealTreeDrags, ALinkAndTextBecomeAWebSiteAndAFolder) {
