@@ -38,14 +38,14 @@ private:
 enum class Loaded { Whole, Partly };
 
 // Reads a menu file into gMenuItems. A file that exists but cannot be read, is not a menu file,
-// or holds elements the reader had to pass over did not load whole: saving over it would lose
-// what a person could still recover from it. A missing file and an empty one are whole empty menus.
+// holds elements the reader had to pass over or characters it had to leave out did not load
+// whole: saving over it would lose what a person could still recover from it. A missing file and an empty one are whole empty menus.
 Loaded ReadMenuFile(const FileSystem& fs, const CodePage& codePage, const std::string& path) {
     const std::optional<std::string> text = TryReadTextFile(fs, codePage, path);
     if (!text) return Loaded::Partly;
     if (text->empty()) return Loaded::Whole;
     const MenuTextReport report = ParseMenuText(*text);
-    return report.wellFormed && report.skipped == 0 ? Loaded::Whole : Loaded::Partly;
+    return report.wellFormed && report.skipped == 0 && report.altered == 0 ? Loaded::Whole : Loaded::Partly;
 }
 
 }  // namespace
