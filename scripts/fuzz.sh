@@ -5,7 +5,9 @@
 #   scripts/fuzz.sh short [SECONDS]        every target for SECONDS (default 5) of wall time: a smoke run
 #   scripts/fuzz.sh long [CPU_SECONDS] [TARGET...]
 #                                          each target until it has used CPU_SECONDS (default 900) of
-#                                          processor time, at the lowest priority, one at a time
+#                                          processor time in all, at the lowest priority, one after
+#                                          the other; the time of earlier long runs in the log counts,
+#                                          so a stopped run goes on where it was
 #   scripts/fuzz.sh build                  only builds
 #
 # The working corpus grows in build/fuzz/corpus/<target>, starting from the inputs in fuzz/corpus.
@@ -55,6 +57,11 @@ record() {  # target mode cpu wall execs status
     echo "fuzz: $1: $3 CPU-s, $4 s, $5 runs, corpus $files files, $([ "$6" = 0 ] && echo clean || echo FINDING)"
 }
 
+# The sum of one column (4: CPU seconds, 5: wall seconds, 6: runs) over a target's long sessions.
+logged() {
+    awk -F'\t' -v t="$1" -v c="$2" '$2 == t && $3 == "long-session" { s += $c } END { printf (c == 6 ? "%d" : "%.1f"), s + 0 }' "$log"
+}
+
 failed=0
 case "$mode" in
     short)
@@ -71,16 +78,13 @@ case "$mode" in
         targets=("$@")
         [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
         for t in "${targets[@]}"; do
-            total=0 runs=0 wall_total=0
             # Sessions of at most ten minutes of wall time, until the CPU time adds up.
-            while [ "$(echo "$total < $want" | bc)" = 1 ]; do
+            while [ "$(echo "$(logged "$t" 4) < $want" | bc)" = 1 ]; do
                 read -r cpu wall execs status < <(session "$t" 600 19)
-                total=$(echo "$total + $cpu" | bc); runs=$((runs + execs))
-                wall_total=$(echo "$wall_total + $wall" | bc)
                 record "$t" long-session "$cpu" "$wall" "$execs" "$status"
                 if [ "$status" != 0 ]; then failed=1; tail -n 40 "$build/last-$t.txt"; break; fi
             done
-            record "$t" long-total "$total" "$wall_total" "$runs" "$([ $failed = 0 ] && echo 0 || echo 1)"
+            record "$t" long-total "$(logged "$t" 4)" "$(logged "$t" 5)" "$(logged "$t" 6)" "$failed"
         done
         ;;
     *)

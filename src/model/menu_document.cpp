@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/file_utils.h"
+#include "model/menu_backups.h"
 #include "model/menu_file.h"
 #include "model/menu_items.h"
 
@@ -153,7 +154,9 @@ MenuDocument::SaveResult MenuDocument::Save(const std::string& requested, bool s
 
     // A write that failed has shown its message and left the previous file whole; the document
     // keeps its name and stays changed, so the change is still saved at exit or by the next save.
-    if (!WriteTextFile(fs_, codePage_, prompts_, FormatMenuText(entries, codePage_), path, true))
+    // The previous version is kept as a numbered backup on the way.
+    if (!WriteMenuFile(fs_, codePage_, prompts_, FormatMenuText(entries, codePage_), path, BackupCount(settings_),
+                       programTitle_, backupToldFor_))
         return SaveResult::Failed;
     state_.IsDirty = false;
     state_.CurrentFile = path;
