@@ -160,8 +160,8 @@ TEST(HandOffStorm, FiftyLaterCopiesAtOnceArriveOnceEachWhileTheRunningCopyAnswer
                     "%d unanswered within %lu ms while it worked, %d while it waited for the processor, "
                     "slowest answer %lu ms (asked %lu ms into the storm), the running copy busy %.0f ms\n",
                     storm, kCopies, result.arrived, result.duplicates, result.questions, result.unanswered,
-                    result.waitedForProcessor,
-                    static_cast<unsigned long>(kAnswerWithinMs), static_cast<unsigned long>(result.slowestMs),
+                    static_cast<unsigned long>(kAnswerWithinMs), result.waitedForProcessor,
+                    static_cast<unsigned long>(result.slowestMs),
                     static_cast<unsigned long>(result.slowestAtMs), busyMs);
         RemoveFile(untitled);
     }
