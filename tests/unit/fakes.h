@@ -22,6 +22,8 @@ public:
     std::set<std::string> unreadable;
     std::set<std::string> tooLarge;                 // reading them runs out of memory
     std::map<std::string, std::string> failWrites;  // path -> failure description
+    std::set<std::string> refused;                  // paths that cannot be made, renamed or removed
+    bool keepsPrevious = true;                      // ReplaceKeepingPrevious moves the previous file
     int replaceCalls = 0;
 
     bool IsFile(std::string_view path) const override { return files.contains(std::string(path)); }
@@ -42,6 +44,34 @@ public:
         if (auto failure = failWrites.find(std::string(path)); failure != failWrites.end()) return failure->second;
         files[std::string(path)] = std::string(bytes);
         return std::nullopt;
+    }
+    Replaced ReplaceKeepingPrevious(std::string_view path, std::string_view bytes, std::string_view keepAs) override {
+        const auto previous = files.find(std::string(path));
+        const bool move = keepsPrevious && previous != files.end() && !keepAs.empty() && !IsFile(keepAs) &&
+                          !refused.contains(std::string(keepAs));
+        std::string kept = previous == files.end() ? std::string() : previous->second;
+        Replaced replaced{ReplaceWhole(path, bytes), false};
+        if (move && !replaced.failure) {
+            files[std::string(keepAs)] = std::move(kept);
+            replaced.previousKept = true;
+        }
+        return replaced;
+    }
+    bool MakeFolder(std::string_view path) override {
+        if (refused.contains(std::string(path)) || IsFile(path)) return false;
+        folders.insert(std::string(path));
+        return true;
+    }
+    bool RenameFile(std::string_view from, std::string_view to) override {
+        auto found = files.find(std::string(from));
+        if (found == files.end() || IsFile(to) || refused.contains(std::string(from))) return false;
+        std::string bytes = std::move(found->second);
+        files.erase(found);
+        files[std::string(to)] = std::move(bytes);
+        return true;
+    }
+    bool RemoveFile(std::string_view path) override {
+        return !refused.contains(std::string(path)) && files.erase(std::string(path)) > 0;
     }
 };
 
