@@ -249,18 +249,39 @@ Function un.RemoveShellEntries
     System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'  ; SHCNE_ASSOCCHANGED
 FunctionEnd
 
-; The user's menus in the program folder: menu files and the copies the program keeps beside them
-; ("Untitled.tkm", "Work.tkm.unreadable", the leftovers of a failed save). Removed only when the
-; user says so; by default, and always in silent mode, they stay, and with them the folder.
+; The user's menus in the program folder: menu files and what the program keeps beside them (the
+; copy of an unreadable menu, the leftovers of a failed save, a folder of earlier versions such as
+; "Untitled.tkm.backups"). Removed only when the user says so; by default, and always in silent
+; mode, they stay, and with them the folder.
+; MenuEntryKind: $R0 = 1 when the entry $4 of $INSTDIR is a folder of earlier versions, 2 when it
+; is another folder, 0 for a file.
+Function un.MenuEntryKind
+    Push $R1
+    StrCpy $R0 0
+    ${If} ${FileExists} "$INSTDIR\$4\*.*"
+        StrCpy $R0 2
+        StrCpy $R1 $4 "" -12
+        ${If} $R1 == ".tkm.backups"
+            StrCpy $R0 1
+        ${EndIf}
+    ${EndIf}
+    Pop $R1
+FunctionEnd
+
 Function un.RemoveMenus
     StrCpy $1 ""  ; their names, for the question
     StrCpy $2 0   ; how many
     FindFirst $3 $4 "$INSTDIR\*.tkm*"
     ${DoWhile} $4 != ""
-        ${IfNot} ${FileExists} "$INSTDIR\$4\*.*"
+        Call un.MenuEntryKind
+        ${If} $R0 <> 2
             IntOp $2 $2 + 1
             ${If} $2 <= 10
-                StrCpy $1 "$1$\r$\n    $4"
+                ${If} $R0 = 1
+                    StrCpy $1 "$1$\r$\n    $4\ (earlier versions)"
+                ${Else}
+                    StrCpy $1 "$1$\r$\n    $4"
+                ${EndIf}
             ${EndIf}
         ${EndIf}
         FindNext $3 $4
@@ -273,16 +294,21 @@ Function un.RemoveMenus
         StrCpy $1 "$1$\r$\n    ..."
     ${EndIf}
     MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
-        "The folder $INSTDIR holds $2 menu file(s) of yours:$1$\r$\n$\r$\nRemove them as well? Choose No to keep them (the folder then stays)." \
+        "The folder $INSTDIR holds menu files of yours:$1$\r$\n$\r$\nRemove them as well? Choose No to keep them (the folder then stays)." \
         /SD IDNO IDYES remove
     DetailPrint "Kept your menu files in $INSTDIR"
     Return
     remove:
     FindFirst $3 $4 "$INSTDIR\*.tkm*"
     ${DoWhile} $4 != ""
-        ${IfNot} ${FileExists} "$INSTDIR\$4\*.*"
+        Call un.MenuEntryKind
+        ${If} $R0 = 0
             SetFileAttributes "$INSTDIR\$4" NORMAL
             Delete "$INSTDIR\$4"
+        ${ElseIf} $R0 = 1
+            ; Only the menu files the program keeps there; anything else keeps the folder.
+            Delete "$INSTDIR\$4\*.tkm"
+            RMDir "$INSTDIR\$4"
         ${EndIf}
         FindNext $3 $4
     ${Loop}

@@ -280,6 +280,8 @@ TEST_F(Release, AnUpdateOverARunningCopyKeepsTheMenusAndTheSettings) {
     StoreSetting(L"Settings", L"Startup", "0");
     const std::string mine = OneEntryMenu("Mine", "C:\\windows");
     WriteFile(InstalledUtf8(L"Mine.tkm"), mine);
+    ASSERT_TRUE(CreateDirectoryW(Installed(L"Mine.tkm.backups").c_str(), nullptr));
+    WriteFile(InstalledUtf8(L"Mine.tkm.backups\\Mine.1.tkm"), mine);
     Later(projects_);
     ASSERT_TRUE(TreeCountBecomes(2));
 
@@ -299,7 +301,22 @@ TEST_F(Release, AnUpdateOverARunningCopyKeepsTheMenusAndTheSettings) {
     Start();
     ASSERT_TRUE(UninstallSilently());
     ASSERT_TRUE(Ended());
-    EXPECT_THAT(FolderEntries(folder_), ElementsAre(L"Mine.tkm", L"Untitled.tkm"));
+    EXPECT_THAT(FolderEntries(folder_), ElementsAre(L"Mine.tkm", L"Mine.tkm.backups", L"Untitled.tkm"));
+    EXPECT_EQ(ReadFile(InstalledUtf8(L"Mine.tkm.backups\\Mine.1.tkm")), mine);
+}
+
+TEST_F(Release, AnOlderInstallationsUninstallerLeavesTheNewerOneRegistered) {
+    Install();
+    const std::wstring older = folder_;
+    Install(ShellFolder(CSIDL_PROFILE) + L"\\Tovrin Kits Two");
+    ASSERT_NE(folder_, older);
+
+    ASSERT_TRUE(RunUninstaller(L"\"" + older + L"\\Uninstall.exe\" /S"));
+    EXPECT_FALSE(FolderExists(older));
+    EXPECT_THAT(RegText(HKEY_CURRENT_USER, kUninstallKey, L"InstallLocation"), Optional(folder_));
+    EXPECT_TRUE(FileExists(ShellFolder(CSIDL_PROGRAMS) + L"\\Tovrin Kits.lnk"));
+    EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_TRUE(FileExists(Installed(L"TovrinKits.exe")));
 }
 
 TEST_F(Release, AnUpdateChangesNothingWhileTheRunningCopyDoesNotEnd) {
@@ -362,7 +379,10 @@ TEST_F(Release, AnUninstallByHandAsksBeforeEndingTheProgramAndBeforeRemovingTheM
     EXPECT_TRUE(FileExists(Installed(L"TovrinKits.exe")));
     EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, kUninstallKey));
 
-    // Accepted: the program saves its menu and ends; the menus go too when the user says so.
+    // Accepted: the program saves its menu and ends; the menus, with the earlier versions kept of
+    // them, go too when the user says so.
+    ASSERT_TRUE(CreateDirectoryW(Installed(L"Untitled.tkm.backups").c_str(), nullptr));
+    WriteFile(InstalledUtf8(L"Untitled.tkm.backups\\Untitled.1.tkm"), OneEntryMenu("Old", "C:\\windows"));
     ASSERT_THAT(RunToEnd(uninstaller, kExitTimeoutMs), Optional(0u));
     ASSERT_TRUE(Answer("&Uninstall", IDOK));
     ASSERT_TRUE(Answer("Tovrin Kits is running", IDOK));
