@@ -205,14 +205,15 @@ bool ProcessRuns(const std::wstring& imageName) {
     return found;
 }
 
+bool RunUninstaller(const std::wstring& commandLine) {
+    // The copy has started by the time the uninstaller ends.
+    if (RunToEnd(commandLine, kInstallTimeoutMs) != 0u) return false;
+    return PumpUntil([] { return !ProcessRuns(L"Un.exe"); }, kInstallTimeoutMs);
+}
+
 bool UninstallSilently() {
     const std::optional<std::wstring> quiet = RegText(HKEY_CURRENT_USER, kUninstallKey, L"QuietUninstallString");
-    if (!quiet) return false;
-    // The uninstaller hands over to a copy of itself in the temporary folder and ends at once;
-    // that copy removes the entry in the installed programs last.
-    if (RunToEnd(*quiet, kInstallTimeoutMs) != 0u) return false;
-    return PumpUntil([] { return !RegKeyExists(HKEY_CURRENT_USER, kUninstallKey) && !ProcessRuns(L"Un.exe"); },
-                     kInstallTimeoutMs);
+    return quiet && RunUninstaller(*quiet) && !RegKeyExists(HKEY_CURRENT_USER, kUninstallKey);
 }
 
 std::set<std::wstring> RegistryTraces(const std::wstring& extra) {

@@ -32,9 +32,12 @@ inline constexpr wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\Curre
 
 // The installer run silently, into `folder` (empty: its default); answers its exit code.
 std::optional<DWORD> InstallSilently(const std::wstring& folder = {});
+// Runs an uninstaller's command line and waits until its copy in the temporary folder has ended
+// too (the uninstaller starts that copy and ends at once). Answers whether all went so.
+bool RunUninstaller(const std::wstring& commandLine);
 // The uninstaller registered in the user's installed programs, run with its quiet command line
-// as a management tool would, waited for until its copy in the temporary folder has ended.
-// Answers false when there was none or it did not finish.
+// as a management tool would. Answers false when there was none, it did not finish, or the entry
+// is still there.
 bool UninstallSilently();
 // Answers whether a process of that image name (without path) runs.
 bool ProcessRuns(const std::wstring& imageName);
