@@ -294,17 +294,36 @@ Section "Uninstall"
     Push "${PRODUCT} is running. It is closed before it is removed; a changed menu is saved first."
     Call un.EndRunningCopy
 
+    ; The installed programs' entry, the Start-menu shortcut and the settings are shared by every
+    ; installation of this user; when the entry names an installation in another folder (installed
+    ; there after this one), they are that one's and stay.
+    StrCpy $5 1
+    ClearErrors
+    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 != ""
+    ${AndIf} $0 != "$INSTDIR"
+        StrCpy $5 0
+        DetailPrint "Kept the entry, the shortcut and the settings of ${PRODUCT} in $0"
+    ${EndIf}
+
     Call un.RemoveShellEntries
-    DeleteRegKey HKCU "${SETTINGS_KEY}"
+    ${If} $5 = 1
+        DeleteRegKey HKCU "${SETTINGS_KEY}"
+    ${EndIf}
 
     !include "${REMOVE_FILES}"
     ; Written by the program beside itself, read-only and hidden.
     SetFileAttributes "$INSTDIR\TovrinKits.exe.manifest" NORMAL
     Delete "$INSTDIR\TovrinKits.exe.manifest"
-    Delete "${SHORTCUT}"
+    ${If} $5 = 1
+        Delete "${SHORTCUT}"
+    ${EndIf}
     Call un.RemoveMenus
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
 
-    DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ${If} $5 = 1
+        DeleteRegKey HKCU "${UNINSTALL_KEY}"
+    ${EndIf}
 SectionEnd
