@@ -273,6 +273,9 @@ void MainWindow::CreateControls() {
         module_, hwnd_, views_, static_cast<DispatchWindow&>(*this), settings_, fileSystem_, programFolder_,
         [this] {
             return menuDocument_ ? menuDocument_->ProgramTitle() : std::string(MenuDocument::kDefaultProgramTitle);
+        },
+        [this] {
+            return win::NewSettingsDialog(module_, hwnd_, settings_, switches_, codePage_, prompts_, programFolder_);
         }});
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,

@@ -53,19 +53,32 @@ std::string BackupPath(std::string_view menuPath, int number) {
 BackupSlot PrepareBackup(FileSystem& fs, std::string_view menuPath, int count) {
     const std::string folder = BackupFolder(menuPath);
     if (!fs.MakeFolder(folder)) return {{}, "The folder " + Quoted(folder) + " cannot be made."};
-    // A lowered count leaves backups above it; they go with the oldest one kept so far.
-    for (int number = kMostBackups; number >= count && number >= 1; --number) {
+    // A lowered count leaves backups above it; they go.
+    for (int number = kMostBackups; number > count; --number) {
         const std::string old = BackupPath(menuPath, number);
-        if (fs.IsFile(old) && !fs.RemoveFile(old) && number == count)
-            return {{}, "The oldest backup " + Quoted(old) + " cannot be removed."};
+        if (fs.IsFile(old)) (void)fs.RemoveFile(old);
     }
-    for (int number = count - 1; number >= 1; --number) {
+    // Only the numbers below the first free one move up, and the oldest goes only when none is
+    // free: room made by a save whose write then failed is used again by the next save, so saves
+    // that fail one after another cost no backup.
+    const auto taken = [&](int number) {
+        const std::string name = BackupPath(menuPath, number);
+        return fs.IsFile(name) || fs.IsFolder(name);
+    };
+    int free = 1;
+    while (free <= count && taken(free)) ++free;
+    if (free > count) {
+        const std::string oldest = BackupPath(menuPath, count);
+        if (!fs.RemoveFile(oldest)) return {{}, "The oldest backup " + Quoted(oldest) + " cannot be removed."};
+        free = count;
+    }
+    for (int number = free - 1; number >= 1; --number) {
         const std::string from = BackupPath(menuPath, number);
-        if (fs.IsFile(from) && !fs.RenameFile(from, BackupPath(menuPath, number + 1)))
+        if (!fs.RenameFile(from, BackupPath(menuPath, number + 1)))
             return {{}, "The backup " + Quoted(from) + " cannot be renamed to make room."};
     }
     std::string newest = BackupPath(menuPath, 1);
-    if (fs.IsFile(newest) || fs.IsFolder(newest)) return {{}, "The name " + Quoted(newest) + " is taken."};
+    if (taken(1)) return {{}, "The name " + Quoted(newest) + " is taken."};
     return {std::move(newest), {}};
 }
 

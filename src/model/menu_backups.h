@@ -34,8 +34,9 @@ struct BackupSlot {
     std::string failure;  // why not
 };
 
-// Makes room for the newest backup of the file: numbers from `count` on go, every other moves one
-// number up, and number 1 is answered free. Only files of the backup folder are touched.
+// Makes room for the newest backup of the file: numbers above `count` go; the numbers below the
+// first free one move one up (when none is free, number `count` goes first); number 1 is
+// answered free. Only files of the backup folder are touched.
 [[nodiscard]] BackupSlot PrepareBackup(FileSystem& fs, std::string_view menuPath, int count);
 
 // Writes a menu file's text as WriteTextFile does (overwriting), first keeping the previous

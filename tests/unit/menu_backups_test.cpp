@@ -162,18 +162,24 @@ TEST_F(Backups, ANewFileHasNoPreviousVersionAndMakesNoFolder) {
     EXPECT_THAT(BackupFiles(), IsEmpty());
 }
 
+// A gap is filled by the backups below it moving up; none above it moves or goes.
 TEST_F(Backups, EarlierBackupsWithGapsMoveUpAndOnlyTheBackupFolderIsTouched) {
     fs.folders.insert(kFolder);
+    fs.files[Backup(1)] = "one";
     fs.files[Backup(2)] = "two";
     fs.files[Backup(4)] = "four";
     fs.files[Backup(5)] = "five";
+    fs.files[Backup(7)] = "above the count";
     fs.files[kFolder + "\\notes.txt"] = "the user's";
     fs.files["C:\\Menus\\Work.1.tkm"] = "beside the menu, not a backup";
     ChangeAndSave();
-    EXPECT_THAT(BackupFiles(), ElementsAre("Work.1.tkm", "Work.3.tkm", "Work.5.tkm", "notes.txt"));
+    EXPECT_THAT(BackupFiles(), ElementsAre("Work.1.tkm", "Work.2.tkm", "Work.3.tkm", "Work.4.tkm", "Work.5.tkm",
+                                           "notes.txt"));
     EXPECT_EQ(fs.files[Backup(1)], Version(0));
+    EXPECT_EQ(fs.files[Backup(2)], "one");
     EXPECT_EQ(fs.files[Backup(3)], "two");
-    EXPECT_EQ(fs.files[Backup(5)], "four");
+    EXPECT_EQ(fs.files[Backup(4)], "four");
+    EXPECT_EQ(fs.files[Backup(5)], "five");
     EXPECT_EQ(fs.files["C:\\Menus\\Work.1.tkm"], "beside the menu, not a backup");
 }
 
@@ -226,7 +232,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, BackupFaults, ::testing::Values(
                     fs.refused.insert(kFolder);
                 },
                 "The folder \"C:\\Menus\\Work.tkm.backups\" cannot be made."},
-    BackupFault{"OldestCannotBeRemoved", [](FakeFileSystem& fs) { fs.refused.insert(Backup(5)); },
+    BackupFault{"OldestCannotBeRemoved",
+                [](FakeFileSystem& fs) {
+                    for (int n = 2; n <= 4; ++n) fs.files[Backup(n)] = "full";
+                    fs.refused.insert(Backup(5));
+                },
                 "The oldest backup \"C:\\Menus\\Work.tkm.backups\\Work.5.tkm\" cannot be removed."},
     BackupFault{"NewestCannotMoveUp", [](FakeFileSystem& fs) { fs.refused.insert(Backup(1)); },
                 "The backup \"C:\\Menus\\Work.tkm.backups\\Work.1.tkm\" cannot be renamed to make room."},
@@ -252,4 +262,24 @@ TEST_F(Backups, AFailedSaveLeavesTheFileAndSaysNothingOfBackups) {
     EXPECT_FALSE(state.IsDirty);
     EXPECT_EQ(fs.files[kWork], Version(2));
     EXPECT_EQ(fs.files[Backup(1)], Version(1));
+}
+
+// Room is made before the write, and a write that fails leaves the room free: saves that fail
+// one after another (a full disk, the save retried at exit) use that room again and never eat
+// into the backups that are left.
+TEST_F(Backups, SavesThatFailInARowLoseNoFurtherBackup) {
+    for (int i = 0; i < 5; ++i) ChangeAndSave();  // Work.1 .. Work.5 hold v4 .. v0
+    fs.failWrites[kWork] = "Disk full.";
+    gMenuItems->MenuItem("M1")->Caption = "v6";
+    state.IsDirty = true;
+    for (int i = 0; i < 6; ++i) document.SaveMenuFile(kWork, false);
+    EXPECT_TRUE(state.IsDirty);
+    EXPECT_EQ(fs.files[kWork], Version(5));
+
+    fs.failWrites.clear();
+    document.SaveMenuFile(kWork, false);
+    EXPECT_FALSE(state.IsDirty);
+    EXPECT_EQ(fs.files[kWork], Version(6));
+    EXPECT_THAT(BackupFiles(), ElementsAre("Work.1.tkm", "Work.2.tkm", "Work.3.tkm", "Work.4.tkm", "Work.5.tkm"));
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(fs.files[Backup(n)], Version(6 - n)) << "backup " << n;
 }
