@@ -10,6 +10,7 @@
 #include "editor/main_window.h"
 #include "win/com_apartment.h"
 #include "win/text.h"
+#include "win/windows_code_page.h"
 
 namespace {
 
@@ -25,17 +26,19 @@ std::wstring ModulePathW() {
     }
 }
 
-std::string ModulePathA() {
-    char path[MAX_PATH * 2] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length < sizeof path ? length : 0);
+// Text in the code page's bytes, a character the code page lacks as its default character ("?").
+// Never a best-fit look-alike: the system's own narrow command line turns a full-width circumflex,
+// or in some code pages the modifier circumflex, into "^", which a web page's title would then
+// use to move the cut between caption and address.
+std::string InCodePage(const std::wstring& wide) {
+    return win::WindowsCodePage().EncodeLossy(win::Narrow(wide)).value_or(std::string());
 }
 
 // A later copy: give the running copy's window this copy's argument text, in the code page
 // bytes of the command line, or only bring the window forward.
 int HandOverTo(HWND running) {
     instance::MarkedWindow window(running);
-    HandOver(window, ArgumentText(GetCommandLineA(), ModulePathA()));
+    HandOver(window, ArgumentText(InCodePage(GetCommandLineW()), InCodePage(ModulePathW())));
     return 0;
 }
 

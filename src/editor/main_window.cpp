@@ -5,7 +5,10 @@
 
 #include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
+#include "editor/dialog_launcher_win32.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "editor/document_views_adapter.h"
+#include "editor/drop_rules.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
 #include "editor/hand_over_windows_win32.h"
@@ -16,6 +19,8 @@
 #include "editor/pictures_win32.h"
 #include "editor/rename_in_place.h"
 #include "editor/toolbar_hints.h"
+#include "editor/tree_drag.h"
+#include "editor/tree_drag_win32.h"
 #include "editor/tree_view_win32.h"
 #include "editor/window_placement.h"
 #include "editor/window_placement_win32.h"
@@ -28,8 +33,10 @@
 #include "tray/popup_menu_win32.h"
 #include "tray/systray_win32.h"
 #include "win/errors.h"
+#include "win/menu_file_association.h"
 #include "win/program_folder.h"
 #include "win/text.h"
+#include "win/theme_manifest.h"
 #include "win/windows_registry.h"
 
 namespace {
@@ -110,14 +117,6 @@ private:
     shell::ShellEntries entries_;
 };
 
-// The item details dialog and the settings dialog are not part of the program yet: until they
-// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
-class DialogsNotYetBuilt final : public DialogLauncher {
-public:
-    std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
-    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
-};
-
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
@@ -140,6 +139,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    // `Form_Initialize`: the visual-style manifest before anything else.
+    win::InitXPTheme();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES;
@@ -191,7 +192,8 @@ void MainWindow::Load() {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
     sysTray_->AddIcon();
-    // 2. The menu-file association is registered here once the program registers it.
+    // 2.
+    win::RegisterMenuFileType(programFolder_);
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
@@ -270,7 +272,14 @@ void MainWindow::CreateControls() {
                                                    document_);
     // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
     shell_.SetOwner(hwnd_);
-    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    dialogs_ = std::make_unique<win::WindowsDialogLauncher>(win::DialogParts{
+        module_, hwnd_, views_, static_cast<DispatchWindow&>(*this), settings_, fileSystem_, programFolder_,
+        [this] {
+            return menuDocument_ ? menuDocument_->ProgramTitle() : std::string(MenuDocument::kDefaultProgramTitle);
+        },
+        [this] {
+            return win::NewSettingsDialog(module_, hwnd_, settings_, switches_, codePage_, prompts_, programFolder_);
+        }});
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
                                                settings_, prompts_, shell_, *dialogs_);
@@ -282,6 +291,7 @@ void MainWindow::CreateControls() {
             RunOneCommand(isExit, [this, index] { dispatcher_->mPopUp_Click(index); });
         });
     });
+    CreateDragAndDrop();
     // The controls as designed: the tree holds its root until a document is loaded.
     CreateMenuItems();
     views_.BuildViews();
@@ -313,7 +323,7 @@ void MainWindow::RunHandedCommand(const std::string& text) {
         handedOff_ = true;
         Unload();
     });
-    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin});
+    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin, &switches_});
 }
 
 // The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
@@ -450,6 +460,11 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
     if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == TVN_BEGINDRAGW) {
+        if (dragInput_) dragInput_->BeginDrag(reinterpret_cast<const NMTREEVIEWW&>(header));
+        result = 0;
+        return true;
+    }
     if (header.code == NM_DBLCLK) {
         // The selected node opens, and its entry goes to the item dialog.
         if (const NodeId selected = tree_.Selected(); tree_.Exists(selected)) tree_.SetExpanded(selected, true);
@@ -482,6 +497,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             IgnoreFailure(SetTimer(hwnd_, kTimer1, kTimer1IntervalMs, nullptr));
             return 0;
         case WM_TIMER:
+            if (wParam == kTmrDrag) {
+                if (dragInput_) dragInput_->Tick();
+                return 0;
+            }
             if (wParam == kTmrShowMenu) {
                 IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
                 ShowMenuClick();
@@ -551,6 +570,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
             IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
+            ReleaseDragAndDrop();
             handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();

@@ -26,20 +26,38 @@ std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_v
     return TryReadTextFile(fs, cp, path).value_or(std::string());
 }
 
-bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
-                   std::string_view path, bool overwrite) {
-    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
+namespace {
+
+WriteOutcome Write(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text, std::string_view path,
+                   std::string_view keepPreviousAs) {
+    bool kept = false;
     const auto failure = [&]() -> std::optional<std::string> {
         if (path.empty()) return DescribeReplaceFailure(kEmptyPath, path, {});
         // A text that cannot be converted is never written at all: an empty or cut file in
         // place of the user's menu would be worse than the old one.
         const auto bytes = NothingWhenOutOfMemory([&] { return cp.EncodeLossy(text); });
         if (!bytes) return DescribeReplaceFailure(kNotConverted, path, KeptContent{FileExists(fs, path), {}, {}});
-        return fs.ReplaceWhole(path, *bytes);
+        if (keepPreviousAs.empty()) return fs.ReplaceWhole(path, *bytes);
+        FileSystem::Replaced replaced = fs.ReplaceKeepingPrevious(path, *bytes, keepPreviousAs);
+        kept = replaced.previousKept && !replaced.failure;
+        return std::move(replaced.failure);
     }();
-    if (!failure) return true;
+    if (!failure) return {true, kept};
     prompts.Inform(std::string(kWriteFailed) + *failure, kApplicationTitle);
-    return false;
+    return {false, false};
+}
+
+}  // namespace
+
+bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+                   std::string_view path, bool overwrite) {
+    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
+    return Write(fs, cp, prompts, text, path, {}).written;
+}
+
+WriteOutcome WriteTextFileKeepingPrevious(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+                                          std::string_view path, std::string_view keepPreviousAs) {
+    return Write(fs, cp, prompts, text, path, keepPreviousAs);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "win/text.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
+#include "win32/faulty_calls.h"
 #include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
@@ -297,31 +298,6 @@ TEST_F(RealFiles, ATextTheCodePageCannotConvertWritesNothing) {
 }
 
 namespace {
-
-BOOL Fail(DWORD code) {
-    SetLastError(code);
-    return FALSE;
-}
-
-// The kernel32 calls of a save, each of which a test can replace to fail on demand; the others
-// stay real.
-struct FaultyCalls : win::FileCalls {
-    std::function<HANDLE(const wchar_t*)> createNew;
-    std::function<BOOL(HANDLE, const void*, DWORD, DWORD*)> write;
-    std::function<BOOL(HANDLE)> flush;
-    std::function<BOOL(const wchar_t*, const wchar_t*, const wchar_t*)> replace;
-    std::function<BOOL(const wchar_t*, const wchar_t*)> move;
-
-    HANDLE CreateNew(const wchar_t* path) override { return createNew ? createNew(path) : FileCalls::CreateNew(path); }
-    BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
-        return write ? write(file, data, size, written) : FileCalls::Write(file, data, size, written);
-    }
-    BOOL Flush(HANDLE file) override { return flush ? flush(file) : FileCalls::Flush(file); }
-    BOOL Replace(const wchar_t* target, const wchar_t* replacement, const wchar_t* backup) override {
-        return replace ? replace(target, replacement, backup) : FileCalls::Replace(target, replacement, backup);
-    }
-    BOOL Move(const wchar_t* from, const wchar_t* to) override { return move ? move(from, to) : FileCalls::Move(from, to); }
-};
 
 struct FaultySave : RealFiles {
     FaultyCalls calls;
