@@ -4,7 +4,7 @@
 # own, so that one that fails (a control that cannot take the shape) does not hide the others.
 #
 # usage: bench/run-views-bench.sh [BUILD_DIR] [SHAPE:ENTRIES ...]    (BUILD_DIR defaults to build/win32)
-#        shapes: shallow, deep, top, folder (see bench/views_bench.cpp)
+#        shapes: shallow, deep, top, folder, offline (see bench/views_bench.cpp)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/win32}
@@ -15,7 +15,7 @@ cmake --build "$build" --target tk_views_bench tk_keepalive >/dev/null
 build=$(cd "$build" && pwd)  # Wine takes only absolute prefix paths
 
 runs=("$@")
-[ ${#runs[@]} -gt 0 ] || runs=(shallow:1000 shallow:10000 shallow:20000 deep:20000 deep:100000 top:20000 folder:20000)
+[ ${#runs[@]} -gt 0 ] || runs=(shallow:1000 shallow:10000 shallow:20000 deep:20000 deep:100000 top:20000 folder:20000 offline:1000)
 
 harness="$build/bench-harness"
 trap 'tests/harness/harness.sh stop "$harness"' EXIT

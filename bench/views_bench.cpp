@@ -9,14 +9,20 @@
 //   deep:N     one chain, each entry under the one before
 //   top:N      every entry at the top level
 //   folder:N   one folder at the top level holding all the others
+//   offline:N  every entry at the top level, on a network share that never answers
+//              (\\192.0.2.1, a documentation address) or a drive that is not there, its picture
+//              file too; first the platform's own calls on such paths are timed, and how long a
+//              hand-off of such a path and the opening of such an entry hold the interface thread
 //
 // usage: tk_views_bench.exe [shape:entries | entries ...]   (a bare number is shallow)
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +33,11 @@
 #include "editor/menu_views.h"
 #include "editor/pictures_win32.h"
 #include "editor/tree_view_win32.h"
+#include "model/bounded_file_system.h"
+#include "model/file_utils.h"
+#include "win/windows_file_system.h"
+#include "win/windows_shell.h"
+#include "win/text.h"
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
 
@@ -40,7 +51,11 @@ double Seconds(Clock::time_point from, Clock::time_point to) { return std::chron
 const char* const kTargets[] = {"C:\\windows", "C:\\windows\\system32", "C:\\windows\\notepad.exe",
                                 "C:\\windows\\win.ini", "https://example.org/", "C:\\missing\\file.txt"};
 
-enum class Shape { Shallow, Deep, Top, Folder };
+// Targets on volumes that do not answer, and picture files beside them.
+const char* const kOfflineTargets[] = {"\\\\192.0.2.1\\share\\x", "Q:\\nothing"};
+const char* const kOfflinePictures[] = {"\\\\192.0.2.1\\share\\pic.bmp", "Q:\\pic.jpg"};
+
+enum class Shape { Shallow, Deep, Top, Folder, Offline };
 
 const char* Name(Shape shape) {
     switch (shape) {
@@ -48,6 +63,7 @@ const char* Name(Shape shape) {
         case Shape::Deep: return "deep";
         case Shape::Top: return "top";
         case Shape::Folder: return "folder";
+        case Shape::Offline: return "offline";
     }
     return "";
 }
@@ -62,6 +78,10 @@ void FillCollection(Shape shape, int entries) {
         entry->Parant_Menu = parent;
         entry->Caption = "Entry number " + std::to_string(id);
         entry->FilePath = kTargets[id % (sizeof kTargets / sizeof kTargets[0])];
+        if (shape == Shape::Offline) {
+            entry->FilePath = std::string(kOfflineTargets[id % 2]) + "\\" + std::to_string(id);
+            entry->Image = kOfflinePictures[id % 2];
+        }
         gMenuItems->AddMenu(entry);
         return entry->Menu_Key;
     };
@@ -81,6 +101,7 @@ void FillCollection(Shape shape, int entries) {
             break;
         }
         case Shape::Top:
+        case Shape::Offline:
             while (id < entries) add("M0");
             break;
         case Shape::Folder: {
@@ -125,15 +146,54 @@ bool TopLevelPicturesFinal(MainWindow& window) {
     return true;
 }
 
+double MillisecondsOf(const std::function<void()>& call) {
+    const auto start = Clock::now();
+    call();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// What the platform does with paths whose volume does not answer, call by call, and how long the
+// interface thread is held by the program's own handling of them: the bounded existence check of
+// a handed-over path, and an open handed to the shell's workers.
+void MeasureOfflineCalls() {
+    for (const char* path : kOfflineTargets) {
+        const std::wstring wide = win::Widen(path);
+        DWORD error = 0;
+        const double attributes = MillisecondsOf([&] {
+            if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) error = GetLastError();
+        });
+        const double shellInfo = MillisecondsOf([&] {
+            SHFILEINFOW info{};
+            SHGetFileInfoW(wide.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON);
+            if (info.hIcon) DestroyIcon(info.hIcon);
+        });
+        BoundedFileSystem bounded(std::make_shared<win::WindowsFileSystem>());
+        const double handOff = MillisecondsOf([&] { (void)GetLastPathPart(bounded, std::string(path) + "\\Photos\\"); });
+        win::WindowsShell shell;
+        const double open = MillisecondsOf([&] { shell.Open(path, "open", 1); });
+        const double openHere = MillisecondsOf([&] { (void)shell.Execute(path, "open", 1); });
+        std::printf("%s: GetFileAttributesW %.2f ms (error %lu), SHGetFileInfoW %.2f ms; on the interface thread: "
+                    "folder flag of a hand-off %.2f ms, opening %.2f ms (the shell itself takes %.2f ms)\n",
+                    path, attributes, error, shellInfo, handOff, open, openHere);
+    }
+    std::fflush(stdout);
+}
+
 void Measure(Shape shape, int entries) {
+    if (shape == Shape::Offline) MeasureOfflineCalls();
     FillCollection(shape, entries);
     MeasureModels(shape, entries);
+    // The window's load step starts the last menu file, here none, with an empty collection: the
+    // filled one comes back and the views are built from it, as opening a menu file does.
+    const std::shared_ptr<clsMenuItems> filled = gMenuItems;
     const auto start = Clock::now();
     MainWindow window(GetModuleHandleW(nullptr), "");
     if (!window.Create()) {
         std::printf("%-7s %6d entries: the window could not be created\n", Name(shape), entries);
         return;
     }
+    gMenuItems = filled;
+    window.Views().BuildViews();
     UpdateWindow(window.Handle());
     const auto shown = Clock::now();
 
@@ -176,6 +236,7 @@ bool ParseShape(std::string_view text, Shape& shape, int& entries) {
         else if (name == "deep") shape = Shape::Deep;
         else if (name == "top") shape = Shape::Top;
         else if (name == "folder") shape = Shape::Folder;
+        else if (name == "offline") shape = Shape::Offline;
         else return false;
         text.remove_prefix(colon + 1);
     }
@@ -189,7 +250,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> runs;
     for (int i = 1; i < argc; ++i) runs.emplace_back(argv[i]);
     if (runs.empty())
-        runs = {"shallow:1000", "shallow:10000", "shallow:20000", "deep:20000", "deep:100000", "top:20000", "folder:20000"};
+        runs = {"shallow:1000", "shallow:10000", "shallow:20000", "deep:20000", "deep:100000", "top:20000", "folder:20000",
+                "offline:1000"};
 
     // The shell's first answer in a process costs far more than the others; it is not the menu's.
     Pixels warm;

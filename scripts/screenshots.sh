@@ -2,8 +2,10 @@
 # Renders the editor and the launcher menu in both of its forms for a sample menu of nested entries
 # (folders, files, programs, web sites, pictures), under Wine in a virtual desktop on its own Xvfb,
 # to docs/editor-tree.png, docs/editor-window.png (the pointer on a toolbar button: its tooltip and
-# its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png and docs/tray-menu.png (the
-# tray form popped up by a right click on the tray icon, over the desktop's notification area).
+# its status-bar hint), docs/launcher-tray.png, docs/launcher-edit.png, docs/tray-menu.png (the
+# tray form popped up by a right click on the tray icon, over the desktop's notification area),
+# docs/item-dialog-folder.png, docs/item-dialog-file.png and docs/item-dialog-website.png (the item
+# details dialog for each kind of entry) and docs/settings-dialog.png (Options > Settings).
 #
 # usage: scripts/screenshots.sh [BUILD_DIR]     (BUILD_DIR defaults to build/win32)
 set -euo pipefail
@@ -90,4 +92,20 @@ xdotool mousemove 945 660 sleep 0.2 mousemove 950 665
 wait_for cascade
 sleep 0.4
 shoot tray-menu.png 400x260+624+508
+finish_showcase
+
+# The item details dialog for each kind, where the editor opened it.
+for kind in folder file website; do
+    start_showcase "dialog-$kind"
+    wait_for dialog
+    sleep 0.5  # the preview and the list's pictures finish drawing
+    shoot "item-dialog-$kind.png" "$(cat "$markers/dialog")"
+    finish_showcase
+done
+# The settings dialog, opened from the editor's Options menu, with a margin around it.
+start_showcase settings
+wait_for dialog
+sleep 0.5  # let the dialog finish drawing
+IFS='x+' read -r width height left top <"$markers/dialog" || true  # one line without a line end
+shoot settings-dialog.png "$((width + 16))x$((height + 16))+$((left - 8))+$((top - 8))"
 finish_showcase

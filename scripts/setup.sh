@@ -23,6 +23,7 @@ packages=(
     libpugixml-dev libgtest-dev libgmock-dev googletest
     wine wine32:i386 fonts-wine xvfb xdotool x11-utils imagemagick
     nsis dpkg-dev
+    clang-14 libclang-rt-14-dev time bc
 )
 if [ "${1:-}" = --bench ]; then packages+=(python3-matplotlib); fi
 

@@ -369,6 +369,70 @@ PICTURES = {
 }
 
 
+def folder_with_text():
+    """A folder holding a sheet of text: text kept as a folder of the menu."""
+    return [
+        (rounded(0.04, 0.14, 0.48, 0.36, 0.06), FOLDER_EDGE),
+        (rounded(0.04, 0.24, 0.96, 0.88, 0.07), FOLDER_EDGE),
+        (rect(0.10, 0.30, 0.90, 0.82), FOLDER_BACK),
+        (rect(0.22, 0.06, 0.80, 0.60), OUTLINE),
+        (rect(0.26, 0.10, 0.76, 0.60), PAPER),
+        (rect(0.32, 0.18, 0.70, 0.23), INK),
+        (rect(0.32, 0.29, 0.70, 0.34), INK),
+        (rect(0.32, 0.40, 0.62, 0.45), INK),
+        (polygon((0.04, 0.46), (0.96, 0.46), (0.96, 0.88), (0.04, 0.88)), FOLDER_EDGE),
+        (rect(0.10, 0.52, 0.90, 0.82), FOLDER_FRONT),
+        (rect(0.10, 0.52, 0.90, 0.58), (255, 225, 130)),
+    ]
+
+
+# --- pictures beside the program and the kind list's pictures (24-bit BMP) ---------------------
+# The entries' default pictures lie beside the program, where the user may replace them: plain
+# 24-bit bitmaps on a white ground, 32 x 32 so that the item dialog's preview shows them sharp.
+# The kind list's pictures are 16 x 16 with magenta where the list shows through.
+FILE_PICTURES = {
+    "assets/Images/folder.bmp": scene(*closed_folder()),
+    "assets/Images/web.bmp": scene(*globe()),
+    "assets/folder01.bmp": scene(*folder_with_text()),
+}
+KIND_PICTURES = {
+    "res/pictures/kind-folder.bmp": scene(*closed_folder()),
+    "res/pictures/kind-file.bmp": scene(*page()),
+    "res/pictures/kind-web.bmp": scene(*globe()),
+}
+WHITE = (255, 255, 255)
+MAGENTA = (255, 0, 255)
+
+
+def flatten(pixels, ground, key=None):
+    """Straight-alpha pixels laid on a ground colour; with a key, pixels that are mostly
+    transparent become the key instead."""
+    rows = []
+    for row in pixels:
+        out = []
+        for (r, g, b, a) in row:
+            if key is not None and a < 96:
+                out.append(key)
+                continue
+            out.append(tuple((c * a + k * (255 - a) + 127) // 255 for c, k in zip((r, g, b), ground)))
+        rows.append(out)
+    return rows
+
+
+def write_bmp24(path, rows):
+    """A bottom-up 24-bit BMP with rows padded to four bytes."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) & ~3
+    data = bytearray()
+    for row in reversed(rows):
+        line = b"".join(bytes((b, g, r)) for (r, g, b) in row)
+        data += line + b"\0" * (stride - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    Path(path).parent.mkdir(parents=True, exist_ok=True)
+    Path(path).write_bytes(b"BM" + struct.pack("<IHHI", 14 + len(header) + len(data), 0, 0, 14 + len(header))
+                           + header + bytes(data))
+
+
 def write_png(path, pixels):
     """A plain RGBA PNG, for looking at the pictures (not used by the build)."""
     import zlib
@@ -393,6 +457,15 @@ if __name__ == "__main__":
     tools.mkdir(parents=True, exist_ok=True)
     for name, draw in TOOL_PICTURES.items():
         write_ico(tools / f"{name}.ico", draw, [16])
+    for name, draw in FILE_PICTURES.items():
+        write_bmp24(root / name, flatten(render(draw, 32), WHITE))
+    for name, draw in KIND_PICTURES.items():
+        write_bmp24(root / name, flatten(render(draw, 16), WHITE, MAGENTA))
+    # The program's icon as a file beside it, for the menu files' association.
+    (root / "assets" / "Icons").mkdir(parents=True, exist_ok=True)
+    write_ico(root / "assets" / "Icons" / "tk05.ico", launcher, [16, 32, 48])
+    # The picture at the left of the settings dialog's frame.
+    write_ico(root / "res" / "settings.ico", scene(*gear()), [32, 48])
     if "--png" in sys.argv:
         for name, draw in {**PICTURES, **TOOL_PICTURES}.items():
             write_png(Path("/tmp") / f"tk-{name}.png", render(draw, 16))

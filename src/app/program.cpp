@@ -8,7 +8,9 @@
 #include "app/hand_off.h"
 #include "app/instance.h"
 #include "editor/main_window.h"
+#include "win/com_apartment.h"
 #include "win/text.h"
+#include "win/windows_code_page.h"
 
 namespace {
 
@@ -24,17 +26,19 @@ std::wstring ModulePathW() {
     }
 }
 
-std::string ModulePathA() {
-    char path[MAX_PATH * 2] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return std::string(path, length < sizeof path ? length : 0);
+// Text in the code page's bytes, a character the code page lacks as its default character ("?").
+// Never a best-fit look-alike: the system's own narrow command line turns a full-width circumflex,
+// or in some code pages the modifier circumflex, into "^", which a web page's title would then
+// use to move the cut between caption and address.
+std::string InCodePage(const std::wstring& wide) {
+    return win::WindowsCodePage().EncodeLossy(win::Narrow(wide)).value_or(std::string());
 }
 
 // A later copy: give the running copy's window this copy's argument text, in the code page
 // bytes of the command line, or only bring the window forward.
 int HandOverTo(HWND running) {
     instance::MarkedWindow window(running);
-    HandOver(window, ArgumentText(GetCommandLineA(), ModulePathA()));
+    HandOver(window, ArgumentText(InCodePage(GetCommandLineW()), InCodePage(ModulePathW())));
     return 0;
 }
 
@@ -62,6 +66,8 @@ int Main(HINSTANCE module) {
             break;
     }
 
+    // The interface thread is a COM apartment for the program's life, as the shell's dialogs want.
+    const win::ComApartment com;
     const std::wstring modulePath = ModulePathW();
     const std::string ownText = ArgumentText(win::Narrow(GetCommandLineW()), win::Narrow(modulePath));
     MainWindow window(module, ownText);

@@ -38,3 +38,8 @@ Pixels EntryPictureResolver::Resolve(const ImageSource& source) {
     }
     return maker_.Generic(ChooseGenericIcon(fs_, source.target));
 }
+
+Pixels EntryPictureResolver::Placeholder(const ImageSource& source) {
+    if (source.kind == ImageSource::Kind::Fixed) return maker_.Fixed(source.fixedName);
+    return maker_.Generic(PlaceholderIcon(source.target));
+}

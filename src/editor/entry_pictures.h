@@ -23,7 +23,9 @@ enum class GenericIcon { Globe, Folder, Document };
 // the file system.
 [[nodiscard]] GenericIcon PlaceholderIcon(std::string_view target);
 
-// What only the platform can draw. Every picture is kPictureSize square, premultiplied.
+// What only the platform can draw. Every picture is kPictureSize square, premultiplied. The
+// program calls a maker from its picture workers, several at a time: a maker that is handed to
+// workers must take calls from any thread.
 class PictureMaker {
 public:
     virtual ~PictureMaker() = default;
@@ -40,6 +42,7 @@ class EntryPictureResolver final : public PictureResolver {
 public:
     EntryPictureResolver(const FileSystem& fs, PictureMaker& maker) : fs_(fs), maker_(maker) {}
     [[nodiscard]] Pixels Resolve(const ImageSource& source) override;
+    [[nodiscard]] Pixels Placeholder(const ImageSource& source) override;
 
 private:
     const FileSystem& fs_;

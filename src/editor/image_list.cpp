@@ -73,11 +73,52 @@ const Pixels& ImageList::Resolve(ImageId image) {
     const std::uint64_t serial = images_[image].serial;
     Pixels made = resolver_->Resolve(source);
     if (!IsAlive(image) || images_[image].serial != serial) return none;
+    if (images_[image].pixels) return *images_[image].pixels;
+    Store(image, std::move(made));
+    return *images_[image].pixels;
+}
+
+PictureRequest ImageList::Request(ImageId image) {
+    if (!IsAlive(image)) return PictureRequest::Made;  // nothing to make
     Image& stored = images_[image];
-    if (stored.pixels) return *stored.pixels;
-    stored.pixels = std::move(made);
+    if (stored.pixels) return PictureRequest::Made;
+    if (stored.waiting) return PictureRequest::Waiting;
+    // The product's own pictures come from the program's resources and touch no target.
+    if (!making_ || stored.source.kind == ImageSource::Kind::Fixed) {
+        Resolve(image);
+        return PictureRequest::Made;
+    }
+    // What comes back names the image by slot and serial: an image removed, edited (a new image)
+    // or cleared away meanwhile does not take pixels made for the one before it.
+    const std::uint64_t serial = stored.serial;
+    std::weak_ptr<const int> alive = alive_;
+    const bool started = making_->Start(stored.source, [this, alive, image, serial](Pixels pixels) {
+        if (!alive.expired()) Deliver(image, serial, std::move(pixels));
+    });
+    if (!started) return PictureRequest::Refused;
+    // Looked up again: starting may have run code that changed the list.
+    if (IsAlive(image) && images_[image].serial == serial && !images_[image].pixels) images_[image].waiting = true;
+    return PictureRequest::Waiting;
+}
+
+void ImageList::Deliver(ImageId image, std::uint64_t serial, Pixels pixels) {
+    if (!IsAlive(image) || images_[image].serial != serial) return;
+    images_[image].waiting = false;
+    if (images_[image].pixels) return;
+    Store(image, std::move(pixels));
+}
+
+void ImageList::Store(ImageId image, Pixels pixels) {
+    images_[image].pixels = std::move(pixels);
     for (ImageListObserver* observer : observers_) observer->OnResolved(image);
-    return *stored.pixels;
+}
+
+Pixels ImageList::PixelsForDisplay(ImageId image) {
+    if (!IsAlive(image)) return {};
+    if (Request(image) == PictureRequest::Made) return IsResolved(image) ? *images_[image].pixels : Pixels();
+    const ImageSource& source = images_[image].source;
+    if (making_) return making_->Placeholder(source);
+    return resolver_ ? resolver_->Placeholder(source) : Pixels();
 }
 
 std::vector<ImageId> ImageList::InOrder() const {
@@ -90,5 +131,14 @@ std::vector<ImageId> ImageList::InOrder() const {
 
 std::vector<std::uint32_t> ImageList::PicturePixels(int number) {
     if (number < 0) return {};
-    return Resolve(At(number + 1));
+    return PixelsForDisplay(At(number + 1));
+}
+
+bool ImageList::PictureFinal(int number) const {
+    const ImageId image = number < 0 ? kNoImage : At(number + 1);
+    return !IsAlive(image) || IsResolved(image);
+}
+
+void ImageList::AskAgain(int number) {
+    if (number >= 0) Request(At(number + 1));
 }

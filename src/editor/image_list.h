@@ -5,11 +5,14 @@
 // Images are appended under unique keys and numbered by 1-based positions that close up when an
 // image is removed; the popup menu names an image by its 0-based picture number (position - 1).
 // An image is first only a description of what it shows (its source); its pixels are made the
-// first time they are needed and then kept, because making them may be slow (a shell icon).
+// first time they are needed and then kept, because making them may be slow (a shell icon). With
+// workers given (SetPictureMaking), an entry's pixels are made on them, never on the interface
+// thread: its target may sit on a volume that does not answer. A stand-in shows until they are in.
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +41,28 @@ struct ImageSource {
 class PictureResolver {
 public:
     virtual ~PictureResolver() = default;
+    // May take long: it asks the target's volume.
     [[nodiscard]] virtual Pixels Resolve(const ImageSource& source) = 0;
+    // What stands in until then, made at once from the source's text alone.
+    [[nodiscard]] virtual Pixels Placeholder(const ImageSource& source) = 0;
+};
+
+// Makes entries' pixels away from the interface thread and hands them back to it.
+class PictureMaking {
+public:
+    virtual ~PictureMaking() = default;
+    [[nodiscard]] virtual Pixels Placeholder(const ImageSource& source) = 0;
+    // Starts making the pixels; `done` runs later on the interface thread with them. It may also be
+    // dropped unrun, on any thread (the program is closing). False when no more work is taken now:
+    // nothing was started, and the picture is asked for again when it is shown again.
+    [[nodiscard]] virtual bool Start(const ImageSource& source, std::function<void(Pixels)> done) = 0;
+};
+
+// What became of a request for an image's pixels.
+enum class PictureRequest {
+    Made,     // they are there
+    Waiting,  // they are being made; the observers hear OnResolved when they are in
+    Refused,  // the workers are full: ask again later
 };
 
 using ImageId = std::uint32_t;
@@ -60,6 +84,7 @@ public:
         ImageSource source;
         std::optional<Pixels> pixels;  // made on first need
         bool alive = false;
+        bool waiting = false;      // its pixels are being made on a worker
         std::uint64_t serial = 0;  // tells an image from a later one in the same slot
     };
 
@@ -68,6 +93,8 @@ public:
     ImageList& operator=(const ImageList&) = delete;
 
     void SetResolver(PictureResolver* resolver) { resolver_ = resolver; }
+    // Entries' pixels are made on these workers from now on; null makes them here again.
+    void SetPictureMaking(PictureMaking* making) { making_ = making; }
     void AddObserver(ImageListObserver* observer);
     void RemoveObserver(ImageListObserver* observer);
 
@@ -91,17 +118,32 @@ public:
     // The image's pixels, made now if they were not yet. Empty for an image that does not exist,
     // or that was removed while its pixels were being made.
     const Pixels& Resolve(ImageId image);
+    // Asks for the image's pixels without waiting for them: made here when that is quick (a fixed
+    // picture, or no workers given), else started on the workers, once however often it is asked.
+    PictureRequest Request(ImageId image);
+    // What to show for the image now: its pixels, else a stand-in while they are asked for.
+    [[nodiscard]] Pixels PixelsForDisplay(ImageId image);
     // Every image in position order.
     [[nodiscard]] std::vector<ImageId> InOrder() const;
 
-    // MenuPictures: picture number n is the image at position n + 1.
+    // MenuPictures: picture number n is the image at position n + 1. Never waits for a picture:
+    // one that is not made yet shows its stand-in until PictureFinal.
     [[nodiscard]] std::vector<std::uint32_t> PicturePixels(int number) override;
+    [[nodiscard]] bool PictureFinal(int number) const override;
+    void AskAgain(int number) override;
 
 private:
+    // Takes pixels made on a worker, when the image they were made for still stands in its slot.
+    void Deliver(ImageId image, std::uint64_t serial, Pixels pixels);
+    void Store(ImageId image, Pixels pixels);
+
     std::vector<Image> images_;  // indexed by ImageId, the image's slot in positions_
     PositionIndex positions_;
     KeyMap<ImageId> byKey_;
     PictureResolver* resolver_ = nullptr;
+    PictureMaking* making_ = nullptr;
     std::uint64_t lastSerial_ = 0;
+    // Expires with the list: pixels that come back after it are dropped.
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
     std::vector<ImageListObserver*> observers_;
 };

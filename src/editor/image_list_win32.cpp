@@ -95,6 +95,10 @@ void ImageListMirror::Schedule() {
 void ImageListMirror::Queue(std::deque<ImageId>& queue, ImageId image) {
     if (image >= queued_.size()) queued_.resize(static_cast<std::size_t>(image) + 1, 0);
     if (queued_[image]) return;
+    if (&queue == &urgent_ && queue.size() >= kQueueLimit) {
+        if (queue.front() < queued_.size()) queued_[queue.front()] = 0;
+        queue.pop_front();
+    }
     queued_[image] = 1;
     queue.push_back(image);
     Schedule();
@@ -139,39 +143,62 @@ bool ImageListMirror::MakeQueued(std::chrono::milliseconds budget) {
         if (std::exchange(first, false)) return true;
         return std::chrono::steady_clock::now() < deadline && !HIWORD(GetQueueStatus(QS_INPUT));
     };
-    if (MakeFrom(urgent_, goOn)) MakeFrom(later_, goOn);
-    return !(urgent_.empty() && later_.empty());
+    stalled_ = false;
+    // The rows on the screen first, every one of them tried; then the prefetched pictures in
+    // their order, up to the first the workers refuse.
+    const bool through = MakeFrom(urgent_, goOn, false) && MakeFrom(later_, goOn, true);
+    const bool waiting = !(urgent_.empty() && later_.empty());
+    // All that waits was refused: the workers are full until a picture comes back (OnResolved).
+    stalled_ = through && waiting;
+    return waiting && !stalled_;
 }
 
 // Works through a batch taken out of the queue, so that whatever is queued meanwhile (a repaint
-// asks for more pictures) or cleared (a new document) does not change it under the loop.
-// Answers whether the queue was emptied and nothing more urgent came up.
-bool ImageListMirror::MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn) {
+// asks for more pictures) or cleared (a new document) does not change it under the loop. A
+// picture the workers refuse stays queued, in its place. Answers whether the whole batch was
+// gone through (or, with `stopAtRefusal`, up to a refusal) and nothing was queued meanwhile.
+bool ImageListMirror::MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn, bool stopAtRefusal) {
     std::deque<ImageId> batch;
     batch.swap(queue);
     const unsigned generation = generation_;
+    std::deque<ImageId> kept;  // refused, in their order
     // What was not reached goes back before what was queued meanwhile, so the rows come in the
     // order they were shown; unless the list was cleared, which also cleared the queue.
     const auto putBack = [&] {
-        if (generation != generation_ || batch.empty()) return;
-        batch.insert(batch.end(), queue.begin(), queue.end());
-        queue.swap(batch);
-        batch.clear();
+        if (generation != generation_) return;
+        kept.insert(kept.end(), batch.begin(), batch.end());
+        kept.insert(kept.end(), queue.begin(), queue.end());
+        queue.swap(kept);
     };
+    bool through = false;
     try {
-        while (!batch.empty() && generation == generation_ && goOn()) {
+        while (generation == generation_) {
+            if (batch.empty()) {
+                through = true;
+                break;
+            }
+            if (!goOn()) break;
             const ImageId image = batch.front();
             batch.pop_front();
+            // Made here (OnResolved stores it), started on the workers, or refused by them.
+            if (model_.IsAlive(image) && !model_.IsResolved(image) &&
+                model_.Request(image) == PictureRequest::Refused) {
+                kept.push_back(image);
+                if (stopAtRefusal) {
+                    through = true;
+                    break;
+                }
+                continue;
+            }
             if (image < queued_.size()) queued_[image] = 0;
-            if (!model_.IsAlive(image) || model_.IsResolved(image)) continue;
-            model_.Resolve(image);  // OnResolved stores it
         }
     } catch (...) {
         putBack();
         throw;
     }
+    const bool nothingNew = queue.empty();
     putBack();
-    return generation == generation_ && queue.empty();
+    return through && nothingNew && generation == generation_;
 }
 
 int ImageListMirror::PlaceholderIndex(GenericIcon icon) {
@@ -197,6 +224,7 @@ int ImageListMirror::Store(const Pixels& pixels, int reuse) {
 
 void ImageListMirror::OnCleared() {
     ++generation_;
+    stalled_ = false;
     ImageList_RemoveAll(list_.get());
     indexOf_.clear();
     queued_.clear();
@@ -233,6 +261,8 @@ void ImageListMirror::Place(ImageId image) {
 }
 
 void ImageListMirror::OnResolved(ImageId image) {
+    // A picture back from the workers leaves room there for those they refused.
+    if (std::exchange(stalled_, false)) Schedule();
     if (!model_.IsResolved(image)) return;
     Place(image);
     // Also for a picture made outside the queue (the popup asked for it), and once for a refused

@@ -2,7 +2,8 @@
 // The working image list on the screen: a 32-bit image list with alpha that the tree view draws
 // from. It holds only what is shown: the pictures that have been made, and one placeholder per
 // kind of target for the entries whose picture is not made yet. Pictures that the tree asks for
-// are made a few at a time between messages, so a large menu shows at once and its icons follow.
+// are requested a few at a time between messages (and made on the picture workers, when the model
+// has them), so a large menu shows at once and its icons follow.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -46,10 +47,15 @@ public:
     // Queues pictures to be made when nothing more urgent waits (the launcher menu's top level,
     // which the next popup will show).
     void Prefetch(const std::vector<std::string_view>& keys);
-    // Makes queued pictures for about `budget`; answers whether any are still waiting. A call
-    // made while pictures are being made (making one can pump messages) leaves them to that call.
+    // Requests queued pictures for about `budget`; answers whether any are still waiting that can
+    // be requested now. A call made while pictures are being made (making one can pump messages)
+    // leaves them to that call. Pictures the workers refuse stay queued until a picture comes back.
     bool MakeQueued(std::chrono::milliseconds budget);
     [[nodiscard]] bool Idle() const { return urgent_.empty() && later_.empty() && !making_; }
+
+    // The rows' queue holds at most this many pictures: the oldest requests, for rows most likely
+    // scrolled away since, give way, and are queued again when their rows are shown again.
+    static constexpr std::size_t kQueueLimit = 512;
 
     // Called after the picture of an image was made (or refused by the list), so that whoever
     // shows that image can repaint it.
@@ -68,7 +74,7 @@ private:
     int Store(const Pixels& pixels, int reuse);
     void Place(ImageId image);
     void Queue(std::deque<ImageId>& queue, ImageId image);
-    bool MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn);
+    bool MakeFrom(std::deque<ImageId>& queue, const std::function<bool()>& goOn, bool stopAtRefusal);
 
     ImageList& model_;
     PictureMaker& maker_;
@@ -85,6 +91,7 @@ private:
     int placeholders_[3] = {-1, -1, -1};  // index in list_, or kNotPlaced / kRefused
     bool scheduled_ = false;
     bool making_ = false;           // MakeQueued is running
+    bool stalled_ = false;          // all that waits was refused by the workers
     unsigned generation_ = 0;       // counts OnCleared, which ends the batch being made
     std::function<void(ImageId)> changed_;
 };

@@ -5,16 +5,22 @@
 
 #include "app/hand_off_receiver_win32.h"
 #include "app/instance.h"
+#include "editor/dialog_launcher_win32.h"
+#include "dialogs/settings_dialog_win32.h"
 #include "editor/document_views_adapter.h"
+#include "editor/drop_rules.h"
 #include "editor/editor_commands.h"
 #include "editor/first_run.h"
 #include "editor/hand_over_windows_win32.h"
 #include "editor/image_list_win32.h"
 #include "editor/main_window_chrome_win32.h"
 #include "editor/main_window_resources.h"
+#include "editor/picture_workers_win32.h"
 #include "editor/pictures_win32.h"
 #include "editor/rename_in_place.h"
 #include "editor/toolbar_hints.h"
+#include "editor/tree_drag.h"
+#include "editor/tree_drag_win32.h"
 #include "editor/tree_view_win32.h"
 #include "editor/window_placement.h"
 #include "editor/window_placement_win32.h"
@@ -27,8 +33,10 @@
 #include "tray/popup_menu_win32.h"
 #include "tray/systray_win32.h"
 #include "win/errors.h"
+#include "win/menu_file_association.h"
 #include "win/program_folder.h"
 #include "win/text.h"
+#include "win/theme_manifest.h"
 #include "win/windows_registry.h"
 
 namespace {
@@ -41,8 +49,8 @@ constexpr int kAddToMenuControlId = 103, kShowMenuControlId = 104;
 constexpr int kAddToMenuLeft = 3480, kAddToMenuTop = 0, kAddToMenuWidth = 975, kAddToMenuHeight = 345;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1IntervalMs = 50;
-// Adds the tray icon once the window has been drawn (see Load).
-constexpr UINT_PTR kTrayIconTimer = 3;
+// Adds the tray icon once the window has been drawn (see Load); after kTmrDrag.
+constexpr UINT_PTR kTrayIconTimer = kTmrDrag + 1;
 constexpr char kStatusPanelKey[] = "Item1";
 // The load step leaves this many twips between the tree and the status bar.
 constexpr int kLoadLayoutMarginTwips = 10;
@@ -111,14 +119,6 @@ private:
     shell::ShellEntries entries_;
 };
 
-// The item details dialog and the settings dialog are not part of the program yet: until they
-// are, "additem", "edititem" and "settings" find no dialog to show and do nothing.
-class DialogsNotYetBuilt final : public DialogLauncher {
-public:
-    std::unique_ptr<ItemDialog> NewItemDialog() override { return nullptr; }
-    std::unique_ptr<SettingsDialog> NewSettingsDialog() override { return nullptr; }
-};
-
 }  // namespace
 
 MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
@@ -141,6 +141,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Create() {
+    // `Form_Initialize`: the visual-style manifest before anything else.
+    win::InitXPTheme();
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES;
@@ -187,15 +189,15 @@ int MainWindow::Run() {
 // The load step. Every step goes on whatever the one before it did.
 void MainWindow::Load() {
     CreateControls();
-    // 1. The hidden tray window, and the tray icon on it. Adding the icon waits on the shell (a
-    //    round trip to another process, tens of milliseconds), so it is added right after the window
-    //    has been drawn: a timer's tick comes only once no window of the thread waits to be painted.
-    //    The tray window takes the icon's messages from now on.
+    // 1. The hidden tray window, which takes the icon's messages from now on. Adding the icon waits
+    //    on the shell (tens of milliseconds), so it comes after the window has been drawn: a timer
+    //    ticks only once no window of the thread waits to be painted.
     sysTray_ = std::make_unique<SysTrayWindow>(module_, hwnd_, [this](const SysTrayEvent& event) {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
     if (!SetTimer(hwnd_, kTrayIconTimer, USER_TIMER_MINIMUM, nullptr)) sysTray_->AddIcon();
-    // 2. The menu-file association is registered here once the program registers it.
+    // 2.
+    win::RegisterMenuFileType(programFolder_);
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
@@ -225,6 +227,8 @@ void MainWindow::CreateControls() {
     pictureMaker_ = std::make_unique<win::WindowsPictureMaker>(module_);
     pictureResolver_ = std::make_unique<EntryPictureResolver>(fileSystem_, *pictureMaker_);
     views_.SetPictureResolver(pictureResolver_.get());
+    pictureWorkers_ = std::make_unique<win::WindowsPictureWorkers>(module_);
+    views_.SetPictureMaking(pictureWorkers_->Making());
     views_.SetMenuOwner(reinterpret_cast<std::uintptr_t>(hwnd_));
 
     toolbar_ = std::make_unique<win::MainToolbar>(module_, hwnd_, kToolbarControlId, [this](int x, int y) {
@@ -275,7 +279,14 @@ void MainWindow::CreateControls() {
                                                    document_);
     // Every launcher menu, the first and each rebuilt one, sends its choices to the dispatcher.
     shell_.SetOwner(hwnd_);
-    dialogs_ = std::make_unique<DialogsNotYetBuilt>();
+    dialogs_ = std::make_unique<win::WindowsDialogLauncher>(win::DialogParts{
+        module_, hwnd_, views_, static_cast<DispatchWindow&>(*this), settings_, fileSystem_, programFolder_,
+        [this] {
+            return menuDocument_ ? menuDocument_->ProgramTitle() : std::string(MenuDocument::kDefaultProgramTitle);
+        },
+        [this] {
+            return win::NewSettingsDialog(module_, hwnd_, settings_, switches_, codePage_, prompts_, programFolder_);
+        }});
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
                                                settings_, prompts_, shell_, *dialogs_);
@@ -287,6 +298,7 @@ void MainWindow::CreateControls() {
             RunOneCommand(isExit, [this, index] { dispatcher_->mPopUp_Click(index); });
         });
     });
+    CreateDragAndDrop();
     // The controls as designed: the tree holds its root until a document is loaded.
     CreateMenuItems();
     views_.BuildViews();
@@ -318,7 +330,7 @@ void MainWindow::RunHandedCommand(const std::string& text) {
         handedOff_ = true;
         Unload();
     });
-    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin});
+    ParseCommand(text, {settings_, fileSystem_, document, *this, handOver, ownText_, origin, &switches_});
 }
 
 // The commands of the menu bar, the keys, the toolbar, the tree and the command line: the pin and
@@ -455,6 +467,11 @@ bool MainWindow::OnNotify(const NMHDR& header, LRESULT& result) {
     }
     if (!treeView_ || header.hwndFrom != treeView_->Handle()) return false;
     if (treeView_->HandleNotify(header, result)) return true;
+    if (header.code == TVN_BEGINDRAGW) {
+        if (dragInput_) dragInput_->BeginDrag(reinterpret_cast<const NMTREEVIEWW&>(header));
+        result = 0;
+        return true;
+    }
     if (header.code == NM_DBLCLK) {
         // The selected node opens, and its entry goes to the item dialog.
         if (const NodeId selected = tree_.Selected(); tree_.Exists(selected)) tree_.SetExpanded(selected, true);
@@ -487,6 +504,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             IgnoreFailure(SetTimer(hwnd_, kTimer1, kTimer1IntervalMs, nullptr));
             return 0;
         case WM_TIMER:
+            if (wParam == kTmrDrag) {
+                if (dragInput_) dragInput_->Tick();
+                return 0;
+            }
             if (wParam == kTmrShowMenu) {
                 IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
                 ShowMenuClick();
@@ -562,6 +583,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             IgnoreFailure(KillTimer(hwnd_, kTimer1));
             IgnoreFailure(KillTimer(hwnd_, kTmrShowMenu));
             IgnoreFailure(KillTimer(hwnd_, kTrayIconTimer));
+            ReleaseDragAndDrop();
             handOff_.Close();
             // The controls go after this; the tooltips given to them are this window's to destroy.
             if (toolbar_) toolbar_->DetachTooltip();

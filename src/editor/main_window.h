@@ -20,6 +20,7 @@
 #include "editor/parse_command.h"
 #include "editor/tree_model.h"
 #include "editor/window_lifecycle.h"
+#include "model/bounded_file_system.h"
 #include "model/menu_items.h"
 #include "win/message_box_prompts.h"
 #include "win/registry_settings_store.h"
@@ -30,21 +31,29 @@
 
 class MenuDocument;
 class MenuViewsDocument;
+class OutsideDrop;
 class SysTrayWindow;
+class TreeDrag;
 
 namespace win {
 class ImageListMirror;
 class TreeViewMirror;
+class WindowsPictureWorkers;
 class WindowsPictureMaker;
 class MainToolbar;
 class MainStatusBar;
 class WindowPlacementOf;
+class OleSession;
+class TreeDragInput;
+class TreeDropInput;
 }  // namespace win
 
 inline constexpr wchar_t kMainWindowClass[] = L"TovrinKitsMain";
 inline constexpr char kDesignCaption[] = "Tovrin Kits";
 // `tmrShowMenu`: pops the launcher menu up once the window is out of the way.
 inline constexpr UINT_PTR kTmrShowMenu = 2;
+// `tmrDrag`: opens a hovered node and scrolls the tree while a drag is over it.
+inline constexpr UINT_PTR kTmrDrag = 3;
 
 class MainWindow final : private CommandWindow, private AddToMenuTarget, private UnloadSteps,
                          private DispatchWindow {
@@ -77,6 +86,9 @@ private:
     void Load();
     void CreateControls();
     void Layout(int marginTwips);
+    // Dragging in the tree and dropping onto it from other programs; released before the tree goes.
+    void CreateDragAndDrop();
+    void ReleaseDragAndDrop();
     void RunCommand(std::string_view key);
     void RunOwnCommand(std::string_view key);
     void RunOneCommand(bool isExit, const std::function<void()>& run);
@@ -112,7 +124,10 @@ private:
     void DestroyWindow() override;
 
     // DispatchWindow
-    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_; }
+    // Once unloaded there is no window to keep on top: a dialog bracket closing after the program
+    // ended under its modal dialog (a close request, the end of the session) must not place the
+    // window that is gone, nor store the empty placement read from it.
+    [[nodiscard]] bool KeepOnTop() const override { return keepOnTop_ && !unloader_.Unloaded(); }
     [[nodiscard]] bool DialogOpen() const override { return dialogOpen_; }
     void SetDialogOpen(bool open) override { dialogOpen_ = open; }
     void SetHandedOff(bool handedOff) override { handedOff_ = handedOff; }
@@ -133,6 +148,8 @@ private:
     win::RegistrySettingsStore settings_;
     win::MessageBoxPrompts prompts_;
 
+    // `StartupSwitch`, `IESwitch`, `FESwitch`: read with every command text, shown by the settings dialog.
+    shell::ShellSwitches switches_;
     // Window state shared with the commands and dialogs.
     bool keepOnTop_ = false;   // `KeepOnTop`
     bool dialogOpen_ = false;  // `DialogOpen`
@@ -140,6 +157,9 @@ private:
     // A command of the window's own (menu, keys, toolbar) is running, perhaps inside one of its
     // dialogs: hand-offs that arrive meanwhile wait in `handOffsWaiting_` until it is done.
     bool ownCommandRunning_ = false;
+    // A drop from another program is running, and the window went while it ran.
+    bool dropRunning_ = false;
+    bool dragReleaseWaiting_ = false;
     std::deque<std::string> handOffsWaiting_;
     // "Command" texts whose left button came meanwhile, taken from the settings at once.
     std::deque<std::string> addsWaiting_;
@@ -149,8 +169,11 @@ private:
 
     // Declared in the order they are needed: the mirrors go before the models they watch.
     win::WindowsFileSystem fileSystem_;
+    // What a command decides by a path's existence, asked with a bounded wait.
+    BoundedFileSystem checkedFileSystem_{std::make_shared<win::WindowsFileSystem>()};
     std::unique_ptr<win::WindowsPictureMaker> pictureMaker_;
     std::unique_ptr<EntryPictureResolver> pictureResolver_;
+    std::unique_ptr<win::WindowsPictureWorkers> pictureWorkers_;  // the entries' pictures
     TreeModel tree_;
     std::shared_ptr<ImageList> images_ = std::make_shared<ImageList>();
     DocumentState document_;
@@ -173,4 +196,10 @@ private:
     std::unique_ptr<DialogLauncher> dialogs_;
     std::unique_ptr<MenuDocumentCommands> documentCommands_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    // Drags over the tree; what they work on is declared above.
+    std::unique_ptr<win::OleSession> ole_;
+    std::unique_ptr<win::TreeDragInput> dragInput_;
+    std::unique_ptr<TreeDrag> treeDrag_;
+    std::unique_ptr<OutsideDrop> outsideDrop_;
+    std::unique_ptr<win::TreeDropInput> dropInput_;
 };

@@ -33,6 +33,8 @@ public:
     MainToolbar& operator=(const MainToolbar&) = delete;
 
     [[nodiscard]] HWND Handle() const { return toolbar_; }
+    // `imgTools`, for as long as the toolbar lives.
+    [[nodiscard]] HIMAGELIST Pictures() const { return pictures_.get(); }
     [[nodiscard]] int Height() const;
     // Takes the tooltip back from the control before the control is destroyed.
     void DetachTooltip();

@@ -37,7 +37,7 @@ void MainWindow::AddToMenuClick() {
         if (!command.empty()) addsWaiting_.push_back(std::move(command));
         return;
     }
-    ::AddToMenuClick(settings_, fileSystem_, gMenuItems.get(), *this);
+    ::AddToMenuClick(settings_, checkedFileSystem_, gMenuItems.get(), *this);
 }
 
 void MainWindow::ShowMenuClick() {

@@ -42,6 +42,8 @@ public:
     void OnLauncherMenuBuilt(MenuConnector connect) { connect_ = std::move(connect); }
     // Makes the pictures of both image lists when they are first needed.
     void SetPictureResolver(PictureResolver* resolver);
+    // Makes the entries' pictures on workers from now on (see ImageList::SetPictureMaking).
+    void SetPictureMaking(PictureMaking* making) { images_->SetPictureMaking(making); }
 
     // `mPopUp`; none before the first BuildLauncherMenu and after ReleaseLauncherMenu.
     [[nodiscard]] PopupMenu* LauncherMenu() const { return popup_.get(); }

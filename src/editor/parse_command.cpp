@@ -90,7 +90,8 @@ void ParseCommand(std::string_view text, const CommandContext& context) {
     context.window.SetCaption(kProgramTitleText);
     context.store.WriteSetting(kPlacementApplication, kWindowSettingsSection, kWinHandleKey,
                                std::to_string(context.window.HandleValue()));
-    // 5. The shell-integration switches are read here once the settings dialog exists.
+    // 5.
+    if (context.switches) shell::ReadSwitches(context.store, *context.switches);
 
     // 6. A handed-over text runs on the open document when that is the one to load: reloading it
     // would ask about (or, untitled, drop) the changes made since.

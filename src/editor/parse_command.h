@@ -12,6 +12,7 @@
 #include "model/file_system.h"
 #include "model/prompts.h"
 #include "model/settings_store.h"
+#include "shell/settings.h"
 
 class clsMenuItems;
 class clsMenuItem;
@@ -91,6 +92,8 @@ struct CommandContext {
     HandOverWindows& handOver;
     std::string_view ownText;  // the program's own argument text
     CommandOrigin origin = CommandOrigin::OwnText;
+    // The shell-integration switches that every command text reads afresh from the store.
+    shell::ShellSwitches* switches = nullptr;
 };
 
 // The file a command text loads: the "/f" path without its double quotes, else "LastOpen".

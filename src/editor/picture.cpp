@@ -7,35 +7,14 @@ namespace {
 
 std::uint32_t Channel(std::uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; }
 
-}  // namespace
-
-std::uint32_t Premultiply(std::uint32_t argb) {
-    const std::uint32_t a = Channel(argb, 24);
-    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    return a << 24 | scale(Channel(argb, 16)) << 16 | scale(Channel(argb, 8)) << 8 | scale(Channel(argb, 0));
-}
-
-std::uint32_t Unpremultiply(std::uint32_t argb) {
-    const std::uint32_t a = Channel(argb, 24);
-    if (a == 0) return 0;
-    auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-    return a << 24 | scale(Channel(argb, 16)) << 16 | scale(Channel(argb, 8)) << 8 | scale(Channel(argb, 0));
-}
-
 // Each target pixel averages the source area it covers, weighted by how much of every source
 // pixel falls inside it. On premultiplied pixels this keeps transparent edges free of dark fringes;
-// it serves shrinking (the usual case) and enlarging alike.
-Pixels FitPicture(const std::uint32_t* pixels, int width, int height) {
-    if (!pixels || width <= 0 || height <= 0) return {};
-    const double scale = std::min(static_cast<double>(kPictureSize) / width, static_cast<double>(kPictureSize) / height);
-    const int targetWidth = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kPictureSize);
-    const int targetHeight = std::clamp(static_cast<int>(std::lround(height * scale)), 1, kPictureSize);
-    const int left = (kPictureSize - targetWidth) / 2;
-    const int top = (kPictureSize - targetHeight) / 2;
+// it serves shrinking (the usual case) and enlarging alike. The result goes into `out` (rows of
+// `outStride` pixels) at `left`, `top`.
+void AreaAverage(const std::uint32_t* pixels, int width, int height, int targetWidth, int targetHeight,
+                 std::uint32_t* out, int outStride, int left, int top) {
     const double stepX = static_cast<double>(width) / targetWidth;
     const double stepY = static_cast<double>(height) / targetHeight;
-
-    Pixels out(kPicturePixelCount, 0);
     for (int ty = 0; ty < targetHeight; ++ty) {
         const double y0 = ty * stepY, y1 = y0 + stepY;
         for (int tx = 0; tx < targetWidth; ++tx) {
@@ -59,8 +38,41 @@ Pixels FitPicture(const std::uint32_t* pixels, int width, int height) {
                 const auto value = static_cast<std::uint32_t>(std::clamp(std::lround(sum[c] / area), 0L, 255L));
                 result |= value << (c * 8);
             }
-            out[static_cast<std::size_t>(top + ty) * kPictureSize + left + tx] = result;
+            out[static_cast<std::size_t>(top + ty) * outStride + left + tx] = result;
         }
     }
+}
+
+}  // namespace
+
+std::uint32_t Premultiply(std::uint32_t argb) {
+    const std::uint32_t a = Channel(argb, 24);
+    auto scale = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return a << 24 | scale(Channel(argb, 16)) << 16 | scale(Channel(argb, 8)) << 8 | scale(Channel(argb, 0));
+}
+
+std::uint32_t Unpremultiply(std::uint32_t argb) {
+    const std::uint32_t a = Channel(argb, 24);
+    if (a == 0) return 0;
+    auto scale = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+    return a << 24 | scale(Channel(argb, 16)) << 16 | scale(Channel(argb, 8)) << 8 | scale(Channel(argb, 0));
+}
+
+Pixels FitPicture(const std::uint32_t* pixels, int width, int height) {
+    if (!pixels || width <= 0 || height <= 0) return {};
+    const double scale = std::min(static_cast<double>(kPictureSize) / width, static_cast<double>(kPictureSize) / height);
+    const int targetWidth = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kPictureSize);
+    const int targetHeight = std::clamp(static_cast<int>(std::lround(height * scale)), 1, kPictureSize);
+    Pixels out(kPicturePixelCount, 0);
+    AreaAverage(pixels, width, height, targetWidth, targetHeight, out.data(), kPictureSize,
+                (kPictureSize - targetWidth) / 2, (kPictureSize - targetHeight) / 2);
+    return out;
+}
+
+std::vector<std::uint32_t> StretchPicture(const std::uint32_t* pixels, int width, int height, int targetWidth,
+                                          int targetHeight) {
+    if (!pixels || width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return {};
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(targetWidth) * targetHeight, 0);
+    AreaAverage(pixels, width, height, targetWidth, targetHeight, out.data(), targetWidth, 0, 0);
     return out;
 }

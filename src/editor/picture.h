@@ -17,6 +17,11 @@ inline constexpr std::size_t kPicturePixelCount = static_cast<std::size_t>(kPict
 // first. Answers an empty picture for an empty source.
 [[nodiscard]] Pixels FitPicture(const std::uint32_t* pixels, int width, int height);
 
+// A picture of any size stretched to exactly `targetWidth` x `targetHeight` (its proportions are not
+// kept), averaging by area as FitPicture does. Empty for an empty source or target.
+[[nodiscard]] std::vector<std::uint32_t> StretchPicture(const std::uint32_t* pixels, int width, int height,
+                                                        int targetWidth, int targetHeight);
+
 // Straight alpha to premultiplied alpha, and back.
 [[nodiscard]] std::uint32_t Premultiply(std::uint32_t argb);
 [[nodiscard]] std::uint32_t Unpremultiply(std::uint32_t argb);

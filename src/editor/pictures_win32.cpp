@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "editor/picture_resources.h"
+#include "win/com_apartment.h"
+#include "win/com_ptr.h"
 #include "win/text.h"
 #include "win/unique.h"
 #include "win/dib.h"
@@ -67,31 +69,32 @@ private:
 
 }  // namespace
 
-// One call to the shell, with SHGFI_SYSICONINDEX | SHGFI_SMALLICON: it gives the small system
-// image list and the icon's number in it. (The number is the same in the large list, so a second
-// call for that list would add nothing but time.)
-std::optional<SystemIcon> FindSystemIcon(std::string_view path) {
+// SHGFI_ICON gives a copy of the icon, made by the shell under its own care for its image list;
+// drawing straight from the shared system image list on a worker while the shell adds to it on
+// another would race with it.
+std::optional<ShellSmallIcon> FindShellIcon(std::string_view path) {
     if (path.empty()) return std::nullopt;
+    const ComApartment com;
     SHFILEINFOW info{};
-    const auto list = reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(Widen(path).c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
-    if (!list) return std::nullopt;
-    return SystemIcon{list, info.iIcon};
+    const auto list = SHGetFileInfoW(Widen(path).c_str(), 0, &info, sizeof info,
+                                     SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_SMALLICON);
+    Unique<HICON, &DestroyIcon> icon(info.hIcon);  // ours whatever the answer
+    if (!list || !icon) return std::nullopt;
+    return ShellSmallIcon{std::move(icon), static_cast<std::uintptr_t>(list), info.iIcon};
 }
 
-// The icon is drawn twice, on black and on white: whatever the system image list holds (icons
-// with an alpha channel or with a mask), the difference gives each pixel's coverage, and the
-// drawing on black is the premultiplied colour. So the icon keeps its transparency instead of
-// being flattened onto one background.
-bool DrawSystemIcon(const SystemIcon& icon, Pixels& box) {
-    int width = kPictureSize, height = kPictureSize;
-    if (!ImageList_GetIconSize(icon.list, &width, &height) || width <= 0 || height <= 0 || width > 256 || height > 256)
-        width = height = kPictureSize;
+// The icon is drawn twice, on black and on white: whatever the icon holds (an alpha channel or a
+// mask), the difference gives each pixel's coverage, and the drawing on black is the
+// premultiplied colour. So the icon keeps its transparency instead of being flattened onto one
+// background.
+bool DrawIconPixels(HICON icon, Pixels& box) {
+    int width = GetSystemMetrics(SM_CXSMICON), height = GetSystemMetrics(SM_CYSMICON);
+    if (width <= 0 || height <= 0 || width > 256 || height > 256) width = height = kPictureSize;
     Canvas black(width, height, 0xFF000000u);
     Canvas white(width, height, 0xFFFFFFFFu);
-    if (!black.Ready() || !white.Ready()) return false;
-    if (!ImageList_Draw(icon.list, icon.index, black.Dc(), 0, 0, ILD_TRANSPARENT) ||
-        !ImageList_Draw(icon.list, icon.index, white.Dc(), 0, 0, ILD_TRANSPARENT))
+    if (!icon || !black.Ready() || !white.Ready()) return false;
+    if (!DrawIconEx(black.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL) ||
+        !DrawIconEx(white.Dc(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL))
         return false;
     GdiFlush();
 
@@ -118,8 +121,8 @@ bool DrawSystemIcon(const SystemIcon& icon, Pixels& box) {
 }
 
 bool DrawFileIcon(std::string_view path, Pixels& box) {
-    const auto icon = FindSystemIcon(path);
-    return icon && DrawSystemIcon(*icon, box);
+    const auto found = FindShellIcon(path);
+    return found && DrawIconPixels(found->icon.get(), box);
 }
 
 // Read straight from the icon's image in the resources: our pictures are 32-bit with alpha, which
@@ -154,26 +157,17 @@ Pixels LoadIconResourcePixels(HMODULE module, int resourceId) {
     return pixels;
 }
 
-WindowsPictureMaker::WindowsPictureMaker(HMODULE module) : module_(module) {
-    // WIC needs COM on this thread. Whoever set COM up first keeps it: a thread already in another
-    // apartment answers RPC_E_CHANGED_MODE, and WIC works there too.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    uninitialize_ = SUCCEEDED(com);
-}
-
-WindowsPictureMaker::~WindowsPictureMaker() {
-    factory_.Reset();
-    if (uninitialize_) CoUninitialize();
-}
-
+// A factory of its own for every picture: the workers call in on several threads, and each picture
+// is decoded where it is asked for.
 std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path) {
-    if (!factory_ &&
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(factory_.Put()))))
+    const ComApartment com;
+    ComPtr<IWICImagingFactory> factory;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(factory.Put()))))
         return std::nullopt;
 
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory_->CreateDecoderFromFilename(Widen(path).c_str(), nullptr, GENERIC_READ,
+    if (FAILED(factory->CreateDecoderFromFilename(Widen(path).c_str(), nullptr, GENERIC_READ,
                                                    WICDecodeMetadataCacheOnDemand, decoder.Put())))
         return std::nullopt;
 
@@ -218,7 +212,7 @@ std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path
     if (width > kWorkingSide || height > kWorkingSide) {
         const double scale = std::min(static_cast<double>(kWorkingSide) / width, static_cast<double>(kWorkingSide) / height);
         const UINT w = std::max(1u, static_cast<UINT>(width * scale)), h = std::max(1u, static_cast<UINT>(height * scale));
-        if (FAILED(factory_->CreateBitmapScaler(scaler.Put())) ||
+        if (FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
             FAILED(scaler->Initialize(converted.Get(), w, h, WICBitmapInterpolationModeFant)))
             return std::nullopt;
         source = scaler.Get();
@@ -234,12 +228,16 @@ std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path
 
 // Many targets share one system icon (every folder, every text file): each is drawn once.
 std::optional<Pixels> WindowsPictureMaker::ShellIcon(std::string_view path) {
-    const auto icon = FindSystemIcon(path);
-    if (!icon) return std::nullopt;
-    const auto key = std::make_pair(reinterpret_cast<std::uintptr_t>(icon->list), icon->index);
-    if (const auto known = drawnIcons_.find(key); known != drawnIcons_.end()) return known->second;
+    const auto found = FindShellIcon(path);
+    if (!found) return std::nullopt;
+    const auto key = std::make_pair(found->list, found->index);
+    {
+        std::lock_guard lock(drawnMutex_);
+        if (const auto known = drawnIcons_.find(key); known != drawnIcons_.end()) return known->second;
+    }
     Pixels box;
-    if (!DrawSystemIcon(*icon, box)) return std::nullopt;
+    if (!DrawIconPixels(found->icon.get(), box)) return std::nullopt;
+    std::lock_guard lock(drawnMutex_);
     drawnIcons_.emplace(key, box);
     return box;
 }

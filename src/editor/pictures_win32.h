@@ -6,44 +6,48 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "editor/entry_pictures.h"
 #include "editor/picture.h"
-#include "win/com_ptr.h"
-
-struct IWICImagingFactory;
+#include "win/unique.h"
 
 namespace win {
 
-// An icon of the shell's small system image list.
-struct SystemIcon {
-    HIMAGELIST list;
-    int index;
+// The small icon that the shell shows for a path, as the shell hands it out: a copy of the icon
+// (ours to destroy) and its place in the shell's small image list, which tells targets that share
+// an icon.
+struct ShellSmallIcon {
+    Unique<HICON, &DestroyIcon> icon;
+    std::uintptr_t list = 0;
+    int index = 0;
 };
 
-// The small icon that the shell shows for a path; nothing when it has none. One call to the
-// shell, with SHGFI_SYSICONINDEX | SHGFI_SMALLICON.
-[[nodiscard]] std::optional<SystemIcon> FindSystemIcon(std::string_view path);
-// Draws a system icon into `box` with its transparency; false (and `box` unchanged) when nothing
-// could be drawn.
-bool DrawSystemIcon(const SystemIcon& icon, Pixels& box);
+// One call to the shell; nothing when it has no icon for the path (a web address, a missing
+// file). It may take as long as the path's volume takes to answer: call it from a worker. Any
+// thread (with COM, which it takes for the call when the thread has none).
+[[nodiscard]] std::optional<ShellSmallIcon> FindShellIcon(std::string_view path);
+// Draws an icon into `box` with its transparency; false (and `box` unchanged) when nothing could be drawn.
+bool DrawIconPixels(HICON icon, Pixels& box);
 
 // Draws the small icon that the shell shows for a path into `box` and answers true; answers false
 // and leaves `box` as it was when the shell has no icon for it (a web address, a missing file).
+// As FindShellIcon, it waits for the path's volume.
 bool DrawFileIcon(std::string_view path, Pixels& box);
 
 // The 16 x 16 image of an icon resource of `module`, premultiplied; empty when there is none.
 [[nodiscard]] Pixels LoadIconResourcePixels(HMODULE module, int resourceId);
 
+// Takes calls from any thread: the picture workers make pictures with it several at a time.
 class WindowsPictureMaker final : public PictureMaker {
 public:
     // `module` holds the picture resources (the program itself).
-    explicit WindowsPictureMaker(HMODULE module);
-    ~WindowsPictureMaker() override;
+    explicit WindowsPictureMaker(HMODULE module) : module_(module) {}
     WindowsPictureMaker(const WindowsPictureMaker&) = delete;
     WindowsPictureMaker& operator=(const WindowsPictureMaker&) = delete;
 
@@ -54,8 +58,7 @@ public:
 
 private:
     HMODULE module_;
-    bool uninitialize_ = false;
-    ComPtr<IWICImagingFactory> factory_;
+    std::mutex drawnMutex_;
     std::map<std::pair<std::uintptr_t, int>, Pixels> drawnIcons_;  // by system image list and index
 };
 

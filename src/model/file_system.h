@@ -16,6 +16,37 @@ public:
     // or the previous file is left whole. Answers the failure's description, which also tells
     // where the content is now (see DescribeReplaceFailure), or nothing.
     [[nodiscard]] virtual std::optional<std::string> ReplaceWhole(std::string_view path, std::string_view bytes) = 0;
+
+    struct Replaced {
+        std::optional<std::string> failure;  // as ReplaceWhole answers it
+        bool previousKept = false;           // the previous file is now at `keepPreviousAs`
+    };
+    // As ReplaceWhole; in the same step the previous file, when there was one, moves to
+    // `keepPreviousAs` (a rename, so nothing is written twice), a free name on the same volume.
+    // When it cannot go there, the content is replaced all the same and `previousKept` is false.
+    // File systems that cannot keep it only replace.
+    [[nodiscard]] virtual Replaced ReplaceKeepingPrevious(std::string_view path, std::string_view bytes,
+                                                          std::string_view keepPreviousAs) {
+        (void)keepPreviousAs;
+        return {ReplaceWhole(path, bytes), false};
+    }
+
+    // What the numbered backups beside a menu file need; each answers whether it succeeded, and
+    // a file system that has no such operations answers false.
+    // A folder at the path (true when there is one already).
+    [[nodiscard]] virtual bool MakeFolder(std::string_view path) {
+        (void)path;
+        return false;
+    }
+    // Gives a file another name in the same folder tree; never over a file that exists.
+    [[nodiscard]] virtual bool RenameFile(std::string_view from, std::string_view to) {
+        (void)from, (void)to;
+        return false;
+    }
+    [[nodiscard]] virtual bool RemoveFile(std::string_view path) {
+        (void)path;
+        return false;
+    }
 };
 
 // Where the user's content is after a replace that failed.

@@ -1,6 +1,7 @@
 #include "model/file_utils.h"
 
 #include <string>
+#include <utility>
 
 #include "model/out_of_memory.h"
 
@@ -25,31 +26,60 @@ std::string ReadTextFile(const FileSystem& fs, const CodePage& cp, std::string_v
     return TryReadTextFile(fs, cp, path).value_or(std::string());
 }
 
-bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
-                   std::string_view path, bool overwrite) {
-    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
+namespace {
+
+WriteOutcome Write(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text, std::string_view path,
+                   std::string_view keepPreviousAs) {
+    bool kept = false;
     const auto failure = [&]() -> std::optional<std::string> {
         if (path.empty()) return DescribeReplaceFailure(kEmptyPath, path, {});
         // A text that cannot be converted is never written at all: an empty or cut file in
         // place of the user's menu would be worse than the old one.
         const auto bytes = NothingWhenOutOfMemory([&] { return cp.EncodeLossy(text); });
         if (!bytes) return DescribeReplaceFailure(kNotConverted, path, KeptContent{FileExists(fs, path), {}, {}});
-        return fs.ReplaceWhole(path, *bytes);
+        if (keepPreviousAs.empty()) return fs.ReplaceWhole(path, *bytes);
+        FileSystem::Replaced replaced = fs.ReplaceKeepingPrevious(path, *bytes, keepPreviousAs);
+        kept = replaced.previousKept && !replaced.failure;
+        return std::move(replaced.failure);
     }();
-    if (!failure) return true;
+    if (!failure) return {true, kept};
     prompts.Inform(std::string(kWriteFailed) + *failure, kApplicationTitle);
-    return false;
+    return {false, false};
+}
+
+}  // namespace
+
+bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+                   std::string_view path, bool overwrite) {
+    if (!overwrite && FileExists(fs, path) && !prompts.AskYesNo(kOverwriteQuestion, kApplicationTitle)) return false;
+    return Write(fs, cp, prompts, text, path, {}).written;
+}
+
+WriteOutcome WriteTextFileKeepingPrevious(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+                                          std::string_view path, std::string_view keepPreviousAs) {
+    return Write(fs, cp, prompts, text, path, keepPreviousAs);
+}
+
+namespace {
+
+// The path without a trailing backslash, and where its last part starts (npos: no backslash).
+std::pair<std::string_view, std::size_t> SplitLastPart(std::string_view path) {
+    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    return {path, path.rfind('\\')};
+}
+
+}  // namespace
+
+std::string LastPartOfPath(std::string_view path) {
+    const auto [trimmed, slash] = SplitLastPart(path);
+    return std::string(slash == std::string_view::npos ? trimmed : trimmed.substr(slash + 1));
 }
 
 LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path) {
-    if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+    const auto [trimmed, slash] = SplitLastPart(path);
     LastPathPart result;
-    const auto slash = path.rfind('\\');
-    if (slash == std::string_view::npos) {
-        result.part = std::string(path);
-        return result;
-    }
-    result.part = std::string(path.substr(slash + 1));
-    if (!FileExists(fs, path) && FolderExists(fs, path)) result.folderFlag = 1;
+    result.part = LastPartOfPath(path);
+    if (slash == std::string_view::npos) return result;
+    if (!FileExists(fs, trimmed) && FolderExists(fs, trimmed)) result.folderFlag = 1;
     return result;
 }

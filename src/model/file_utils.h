@@ -31,6 +31,15 @@ inline constexpr std::string_view kNotConverted = "The text could not be convert
 bool WriteTextFile(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
                    std::string_view path, bool overwrite);
 
+struct WriteOutcome {
+    bool written = false;
+    bool previousKept = false;  // the previous file was moved to the name given
+};
+// WriteTextFile with overwriting, where the previous file (if any) moves to `keepPreviousAs` in
+// the same step when that name is not empty and the file system can (FileSystem::ReplaceKeepingPrevious).
+WriteOutcome WriteTextFileKeepingPrevious(FileSystem& fs, const CodePage& cp, Prompts& prompts, std::string_view text,
+                                          std::string_view path, std::string_view keepPreviousAs);
+
 struct LastPathPart {
     std::string part;
     int folderFlag = 0;  // 1 when the path names an existing folder and no file
@@ -38,3 +47,5 @@ struct LastPathPart {
 
 // The last part of a Windows path (after the last backslash, a trailing one dropped first).
 [[nodiscard]] LastPathPart GetLastPathPart(const FileSystem& fs, std::string_view path);
+// The same part alone, without asking the file system anything.
+[[nodiscard]] std::string LastPartOfPath(std::string_view path);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/file_utils.h"
+#include "model/menu_backups.h"
 #include "model/menu_file.h"
 #include "model/menu_items.h"
 
@@ -38,14 +39,14 @@ private:
 enum class Loaded { Whole, Partly };
 
 // Reads a menu file into gMenuItems. A file that exists but cannot be read, is not a menu file,
-// or holds elements the reader had to pass over did not load whole: saving over it would lose
-// what a person could still recover from it. A missing file and an empty one are whole empty menus.
+// holds elements the reader had to pass over or characters it had to leave out did not load
+// whole: saving over it would lose what a person could still recover from it. A missing file and an empty one are whole empty menus.
 Loaded ReadMenuFile(const FileSystem& fs, const CodePage& codePage, const std::string& path) {
     std::optional<std::string> text = TryReadTextFile(fs, codePage, path);
     if (!text) return Loaded::Partly;
     if (text->empty()) return Loaded::Whole;
     const MenuTextReport report = gMenuItems ? ParseMenuTextInPlace(*text, *gMenuItems) : MenuTextReport{};
-    return report.wellFormed && report.skipped == 0 ? Loaded::Whole : Loaded::Partly;
+    return report.wellFormed && report.skipped == 0 && report.altered == 0 ? Loaded::Whole : Loaded::Partly;
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ void MenuDocument::SetProgramTitle(std::string title) {
 
 std::string MenuDocument::Caption() const {
     if (state_.CurrentFile.empty()) return programTitle_;
-    return programTitle_ + " - " + GetLastPathPart(fs_, state_.CurrentFile).part;
+    // The caption needs the name alone: nothing asks the file's volume, which may not answer.
+    return programTitle_ + " - " + LastPartOfPath(state_.CurrentFile);
 }
 
 std::string MenuDocument::DialogTitle(std::string_view action) const {
@@ -153,7 +155,9 @@ MenuDocument::SaveResult MenuDocument::Save(const std::string& requested, bool s
 
     // A write that failed has shown its message and left the previous file whole; the document
     // keeps its name and stays changed, so the change is still saved at exit or by the next save.
-    if (!WriteTextFile(fs_, codePage_, prompts_, FormatMenuText(entries, codePage_), path, true))
+    // The previous version is kept as a numbered backup on the way.
+    if (!WriteMenuFile(fs_, codePage_, prompts_, FormatMenuText(entries, codePage_), path, BackupCount(settings_),
+                       programTitle_, backupToldFor_))
         return SaveResult::Failed;
     state_.IsDirty = false;
     state_.CurrentFile = path;

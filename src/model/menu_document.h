@@ -84,4 +84,5 @@ private:
     DocumentViews& views_;
     DocumentState& state_;
     std::string programTitle_{kDefaultProgramTitle};
+    std::string backupToldFor_;  // the file whose failed backup the user was told of
 };

@@ -1,5 +1,6 @@
 #include "model/menu_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,11 @@ namespace {
 // --- writing -------------------------------------------------------------------------------
 
 enum class Context { Attribute, Content };
+
+bool IsXmlChar(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 class Escaper {
 public:
@@ -44,11 +50,6 @@ public:
     }
 
 private:
-    static bool IsXmlChar(char32_t c) {
-        return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-               (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-    }
-
     bool Representable(char32_t c) {
         auto [slot, inserted] = known_.try_emplace(c, false);
         if (inserted) {
@@ -113,6 +114,33 @@ void AppendText(const pugi::xml_node& element, std::string& out) {
     }
 }
 
+// The text of a value as the writer can write it again. The reader takes in what XML does not
+// allow (a control character, a reference to one, a reference to half a surrogate pair gives bytes
+// that are not UTF-8), and the writer has no way to write it back: kept, it would change the value
+// at the next save, a key into another entry's key. Such characters are left out here, so that a
+// menu reads the same before and after a save; `altered` tells the caller that the file said more.
+std::string Carried(std::string_view text, bool& altered) {
+    // Most values are plain printable ASCII, which XML carries as it is.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x80) || byte == '\t' || byte == '\n' || byte == '\r';
+    });
+    if (plain) return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t from = pos;
+        const char32_t c = utf8::Next(text, pos);
+        const bool sequence = c != utf8::kReplacement || text.substr(from, pos - from) == "\xEF\xBF\xBD";
+        if (sequence && IsXmlChar(c)) {
+            out.append(text.substr(from, pos - from));
+        } else {
+            altered = true;
+        }
+    }
+    return out;
+}
+
 // An element's six attributes, found in one pass over its attributes; where a name repeats, the
 // first one counts, as a lookup by name would find it.
 struct EntryAttributes {
@@ -136,12 +164,12 @@ struct EntryAttributes {
 
 // The entry an element describes, or nothing when the element lacks what an entry needs: a
 // numeric id, a key that is not the root's, a numeric type when one is given.
-MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items) {
+MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items, bool& altered) {
     const EntryAttributes attributes(element);
     const pugi::xml_attribute &id = attributes.id, &key = attributes.key, &type = attributes.fileType;
     if (!id || !key) return nullptr;
     const auto idValue = ToInt32(id.value());
-    const std::string_view keyValue = key.value();
+    std::string keyValue = Carried(key.value(), altered);
     if (!idValue || keyValue.empty() || keyValue == "M0") return nullptr;
     std::optional<int32_t> typeValue = 0;
     if (type) typeValue = ToInt32(type.value());
@@ -152,12 +180,14 @@ MenuItemPtr ReadEntry(const pugi::xml_node& element, clsMenuItems& items) {
     MenuItemPtr entry = items.NewMenu();
     if (!entry) entry = std::make_shared<clsMenuItem>();
     entry->Menu_ID = *idValue;
-    entry->Menu_Key = keyValue;
-    entry->Parant_Menu = attributes.parent.value();
-    entry->Image = attributes.image.value();
-    entry->FilePath = attributes.filePath.value();
+    entry->Menu_Key = std::move(keyValue);
+    entry->Parant_Menu = Carried(attributes.parent.value(), altered);
+    entry->Image = Carried(attributes.image.value(), altered);
+    entry->FilePath = Carried(attributes.filePath.value(), altered);
     entry->FileType = *typeValue;
-    AppendText(element, entry->Caption);
+    std::string caption;
+    AppendText(element, caption);
+    entry->Caption = Carried(caption, altered);
     return entry;
 }
 
@@ -212,9 +242,11 @@ MenuTextReport ParseMenuTextInPlace(std::string& text, clsMenuItems& items) {
     if (!root) return report;
     for (auto child : root.children()) {
         if (child.type() != pugi::node_element) continue;
-        auto entry = ReadEntry(child, items);
+        bool altered = false;
+        auto entry = ReadEntry(child, items, altered);
         if (entry && items.AddMenu(entry)) {
             ++report.added;
+            if (altered) ++report.altered;
         } else {
             ++report.skipped;
         }

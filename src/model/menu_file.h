@@ -12,6 +12,7 @@ struct MenuTextReport {
     bool wellFormed = false;  // false: the text was not XML, and nothing was read
     int added = 0;            // entries stored in the collection
     int skipped = 0;          // elements that could not be used, or repeated a key
+    int altered = 0;          // entries read without characters that XML cannot carry
 };
 
 // Reads the entries of a menu file's text (already decoded to UTF-8) into `items`, in document

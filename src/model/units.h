@@ -3,3 +3,6 @@
 
 // Twips to pixels at the fixed 15 twips per pixel, whatever the screen, rounding halves to even.
 [[nodiscard]] int TwipsToPixels(double twips);
+
+// Pixels to twips at the same fixed factor.
+[[nodiscard]] constexpr int PixelsToTwips(int pixels) { return pixels * 15; }

@@ -35,11 +35,17 @@ public:
     // As CreateKey, non-volatile and opened for all access.
     [[nodiscard]] virtual std::unique_ptr<RegistryKey> CreateKeyForAllAccess(RegRoot root,
                                                                              std::string_view subkey) = 0;
+    // As CreateKey, non-volatile and opened to query and set values, create and list subkeys,
+    // watch for changes and create links: what writing a value needs, and no more.
+    [[nodiscard]] virtual std::unique_ptr<RegistryKey> CreateKeyToSetValues(RegRoot root, std::string_view subkey) = 0;
     // Deletes a key that has no subkeys.
     [[nodiscard]] virtual bool DeleteKey(RegRoot root, std::string_view subkey) = 0;
 
     // A string value (REG_SZ), stored with its terminating NUL; "" names the default value.
     [[nodiscard]] virtual bool SetString(RegistryKey& key, std::string_view name, std::string_view text) = 0;
+    // A string value whose environment variables are expanded where it is used (REG_EXPAND_SZ),
+    // stored with its terminating NUL.
+    [[nodiscard]] virtual bool SetExpandableString(RegistryKey& key, std::string_view name, std::string_view text) = 0;
     // A 32-bit number (REG_DWORD).
     [[nodiscard]] virtual bool SetDword(RegistryKey& key, std::string_view name, std::uint32_t number) = 0;
     // The whole data of a string value as text (its terminating NUL included when it was stored

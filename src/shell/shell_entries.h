@@ -10,6 +10,7 @@
 #include "model/prompts.h"
 #include "shell/registry.h"
 #include "shell/registry_operations.h"
+#include "shell/settings.h"
 
 namespace shell {
 
@@ -24,7 +25,7 @@ inline constexpr std::string_view kBrowserMenuKey =
 // The start-up command text both callers give: the executable in double quotes, then " /m".
 [[nodiscard]] std::string StartupCommand(std::string_view programFolder);
 
-class ShellEntries {
+class ShellEntries final : public ShellIntegration {
 public:
     // `programFolder` is the folder of the running executable without a trailing backslash.
     ShellEntries(Registry& registry, const CodePage& codePage, Prompts& prompts, std::string programFolder)
@@ -32,10 +33,10 @@ public:
           programFolder_(std::move(programFolder)) {}
 
     // "Add" (exactly) stores `command` as the start-up value; any other action removes it.
-    void SetStartupEntry(std::string_view command, std::string_view action);
+    void SetStartupEntry(std::string_view command, std::string_view action) override;
     // "add" or "remove", in any letter case; any other action does nothing.
-    void SetExplorerCommand(std::string_view action);
-    void SetBrowserEntries(std::string_view action);
+    void SetExplorerCommand(std::string_view action) override;
+    void SetBrowserEntries(std::string_view action) override;
 
 private:
     void WriteStartupValue(std::string_view command);

@@ -221,14 +221,17 @@ bool Win32Popup::DrawPicture(const DRAWITEMSTRUCT& draw) {
 
 // A 32-bit top-down DIB section with premultiplied alpha, the form in which the platform draws a
 // menu picture with its transparency and from which a drawn picture is blended. One bitmap per
-// picture number, shared by the items that show it.
+// picture number, shared by the items that show it. A picture still being made shows its stand-in
+// in that bitmap until RefreshPictures writes the picture into it.
 HBITMAP Win32Popup::PictureBitmap(int picture) {
     if (const auto known = bitmapOfPicture_.find(picture); known != bitmapOfPicture_.end()) return known->second;
     HBITMAP& bitmap = bitmapOfPicture_[picture];
 
     std::vector<uint32_t> pixels;
+    bool final = true;
     try {
         pixels = pictures_->PicturePixels(picture);
+        final = pictures_->PictureFinal(picture);
     } catch (const std::exception&) {
         pixels.clear();  // a picture that cannot be had is left out; the menu still opens
     }
@@ -242,10 +245,52 @@ HBITMAP Win32Popup::PictureBitmap(int picture) {
     const HBITMAP handle = made.get();
     bitmaps_.push_back(std::move(made));
     bitmap = handle;
+    if (!final) standIns_[picture] = bits;
     return bitmap;
 }
 
+bool Win32Popup::RefreshPictures() {
+    if (standIns_.empty() || modelAlive_.expired() || !pictures_) return false;
+    bool changed = false;
+    for (auto it = standIns_.begin(); it != standIns_.end();) {
+        const int picture = it->first;
+        std::vector<uint32_t> pixels;
+        try {
+            if (!pictures_->PictureFinal(picture)) {
+                pictures_->AskAgain(picture);
+                ++it;
+                continue;
+            }
+            pixels = pictures_->PicturePixels(picture);
+        } catch (const std::exception&) {
+            pixels.clear();  // the stand-in stays
+        }
+        if (pixels.size() == static_cast<std::size_t>(kMenuPictureSize) * kMenuPictureSize) {
+            GdiFlush();
+            std::memcpy(it->second, pixels.data(), pixels.size() * sizeof(uint32_t));
+            changed = true;
+        }
+        it = standIns_.erase(it);
+    }
+    return changed;
+}
+
 namespace {
+
+// How often an open popup looks for pictures that have come in meanwhile.
+constexpr UINT_PTR kRefreshPicturesTimer = 1;
+constexpr UINT kRefreshPicturesMs = 100;
+
+// The menus on the screen are windows of the system's menu class, owned by this thread while a
+// popup of this thread is open.
+BOOL CALLBACK RepaintIfMenu(HWND window, LPARAM) {
+    wchar_t name[8] = {};
+    if (GetClassNameW(window, name, 8) && lstrcmpW(name, L"#32768") == 0 && IsWindowVisible(window))
+        win::IgnoreFailure(InvalidateRect(window, nullptr, TRUE));
+    return TRUE;
+}
+
+void RepaintOpenMenus() { win::IgnoreFailure(EnumThreadWindows(GetCurrentThreadId(), RepaintIfMenu, 0)); }
 
 // The window that tracks the popup: the menu's notifications come to it, and it hands the
 // "about to open" one to the popup so that the items and pictures of that menu are made just in time.
@@ -258,6 +303,12 @@ LRESULT CALLBACK TrackerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     if (!popup) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
         switch (message) {
+        case WM_TIMER:
+            if (wParam == kRefreshPicturesTimer) {
+                if (popup->RefreshPictures()) RepaintOpenMenus();
+                return 0;
+            }
+            break;
         case WM_INITMENUPOPUP:
             popup->Open(reinterpret_cast<HMENU>(wParam));
             return 0;
@@ -310,6 +361,8 @@ int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
         const auto tracker = CreateTracker(owner, popup);
         if (!tracker) return 0;
         if (fromTray) win::IgnoreFailure(SetForegroundWindow(tracker.get()));
+        // Timers tick while the popup is open: the system's menu loop hands them on.
+        win::IgnoreFailure(SetTimer(tracker.get(), kRefreshPicturesTimer, kRefreshPicturesMs, nullptr));
         // Not TPM_NONOTIFY: the tracker needs to hear that a menu is about to open, and it is the
         // only window that hears it. TPM_RETURNCMD keeps the choice from becoming WM_COMMAND.
         UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON;

@@ -64,6 +64,12 @@ public:
     // item is none of this popup's. A ticked item shows its check mark in the picture's place.
     bool MeasurePicture(MEASUREITEMSTRUCT& measure) const;
     bool DrawPicture(const DRAWITEMSTRUCT& draw);
+    // Pictures still being made elsewhere show a stand-in: this puts in those that are in now,
+    // asks again for the others, and answers whether any changed, so that the open menus are
+    // painted again.
+    bool RefreshPictures();
+    // Whether any shown picture is a stand-in still.
+    [[nodiscard]] bool HasStandIns() const { return !standIns_.empty(); }
 
 private:
     struct PendingPicture {
@@ -86,13 +92,15 @@ private:
     std::unordered_map<int, DrawnItem> drawnItems_;             // by item index
     std::vector<win::Unique<HBITMAP, &DeleteObject>> bitmaps_;  // outlive menu_, which shows them
     std::unordered_map<int, HBITMAP> bitmapOfPicture_;          // null: the picture has no pixels
+    std::unordered_map<int, std::uint32_t*> standIns_;          // picture -> the bits of its stand-in's bitmap
     std::unordered_map<HMENU, std::vector<PendingPicture>> pending_;
     std::unordered_map<HMENU, int> unfilled_;                   // submenu -> the item whose items it shows
     std::vector<int> indexOfCommand_;                           // command c stands for indexOfCommand_[c - 1]
     win::Unique<HMENU, &DestroyMenu> menu_;
 };
 
-// Pops `menu` up at a screen point (on that point's monitor) and waits for the choice. The popup is
+// Pops `menu` up at a screen point (on that point's monitor) and waits for the choice. While it is
+// open, pictures that come in replace their stand-ins. The popup is
 // destroyed before Click is raised with the chosen index, and Click is not raised when the menu
 // object was released while the popup was open. `fromTray` gives the tray manners: the popup's
 // window is brought to the foreground first, so that a click elsewhere closes it. Answers the

@@ -28,6 +28,9 @@ public:
         return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     virtual BOOL Delete(const wchar_t* path) { return DeleteFileW(path); }
+    // Another name for a file, never over one that exists.
+    virtual BOOL Rename(const wchar_t* from, const wchar_t* to) { return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH); }
+    virtual BOOL MakeFolder(const wchar_t* path) { return CreateDirectoryW(path, nullptr); }
 };
 
 // The real calls, shared by every WindowsFileSystem that is not given others.

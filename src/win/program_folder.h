@@ -9,4 +9,8 @@ namespace win {
 // executable in the root of drive C), so that "\TovrinKits.exe" or "\Images\web.bmp" append to it.
 [[nodiscard]] std::string ProgramFolder();
 
+// The running executable's file name without its extension ("TovrinKits"), under whatever name
+// it has now.
+[[nodiscard]] std::string ProgramBaseName();
+
 }  // namespace win

@@ -142,6 +142,33 @@ bool WriteAll(FileCalls& calls, HANDLE file, std::string_view bytes) {
     return true;
 }
 
+
+// After a replace (or, with no previous file, a move) that failed: decides by what is on disk, not
+// by the code alone (the codes describe the common cases), and deletes a file only when its
+// content is certainly somewhere else as well. `backupName` is where the replace was to put the
+// previous file; when `keptByUser` it is a backup that stays.
+FileSystem::Replaced Recover(FileCalls& calls, DWORD error, std::string_view path, const std::wstring& target,
+                             const Temporary& temporary, const std::wstring& backupName, bool keptByUser) {
+    const std::wstring temp = ForCall(temporary.path);
+    const std::wstring backup = ForCall(backupName);
+    const auto exists = [&](const std::wstring& name) { return calls.Attributes(name.c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const bool targetThere = exists(target);
+    const bool backupThere = exists(backup);
+    if (targetThere && !backupThere) {  // stopped before the target was touched (a lock, a refusal)
+        IgnoreFailure(calls.Delete(temp.c_str()));
+        return {DescribeReplaceFailure(ErrorDescription(error), path, KeptContent{true, {}, {}})};
+    }
+    // The target is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 moved it to the backup name): finish
+    // the move that the replace could not make.
+    if (!targetThere && exists(temp) && calls.Move(temp.c_str(), target.c_str())) {
+        if (backupThere && !keptByUser) IgnoreFailure(calls.Delete(backup.c_str()));
+        return {std::nullopt, backupThere && keptByUser};
+    }
+    KeptContent kept;
+    if (exists(temp)) kept.newContentAt = Narrow(temporary.path);
+    if (backupThere) kept.previousContentAt = Narrow(backupName);
+    return {DescribeReplaceFailure(ErrorDescription(error), path, kept)};
+}
 }  // namespace
 
 WindowsFileSystem::WindowsFileSystem() : calls_(&Kernel32FileCalls()) {}
@@ -178,64 +205,87 @@ std::optional<std::string> WindowsFileSystem::ReadBytes(std::string_view path) c
     });
 }
 
+std::optional<std::string> WindowsFileSystem::ReplaceWhole(std::string_view path, std::string_view bytes) {
+    return Replace(path, bytes, {}).failure;
+}
+
+FileSystem::Replaced WindowsFileSystem::ReplaceKeepingPrevious(std::string_view path, std::string_view bytes,
+                                                               std::string_view keepPreviousAs) {
+    return Replace(path, bytes, keepPreviousAs);
+}
+
+bool WindowsFileSystem::MakeFolder(std::string_view path) {
+    if (IsFolder(path)) return true;
+    return !path.empty() && calls_->MakeFolder(Win32Path(path).c_str());
+}
+
+bool WindowsFileSystem::RenameFile(std::string_view from, std::string_view to) {
+    return !from.empty() && !to.empty() && calls_->Rename(Win32Path(from).c_str(), Win32Path(to).c_str());
+}
+
+bool WindowsFileSystem::RemoveFile(std::string_view path) {
+    return !path.empty() && calls_->Delete(Win32Path(path).c_str());
+}
+
 // The new content goes to a temporary file beside the target first and then replaces the target
 // in one step, so a failure before that step leaves the previous file whole. The replace is given
 // a backup name: when it stops between its two renames, the platform then leaves the previous
 // file under that name (without one, under a name nobody knows), and the new content is still in
 // the temporary file. Whatever happens, the description says where the content is.
-std::optional<std::string> WindowsFileSystem::ReplaceWhole(std::string_view path, std::string_view bytes) {
+//
+// With `keepPreviousAs`, that name is the backup name, and the previous file stays there after a
+// replace that worked. Where the platform cannot move it there (another volume, a folder it may
+// not write), the replace goes ahead with a name of its own, as without it.
+FileSystem::Replaced WindowsFileSystem::Replace(std::string_view path, std::string_view bytes,
+                                                std::string_view keepPreviousAs) {
     FileCalls& calls = *calls_;
     auto full = FullPath(path);
-    if (!full) return DescribeReplaceFailure(path.empty() ? ErrorDescription(ERROR_PATH_NOT_FOUND) : LastError(), path, {});
+    if (!full) return {DescribeReplaceFailure(path.empty() ? ErrorDescription(ERROR_PATH_NOT_FOUND) : LastError(), path, {})};
     if (auto final = FinalPath(ForCall(*full))) full = std::move(final);
     const std::wstring target = ForCall(*full);
     const DWORD existing = calls.Attributes(target.c_str());
     const bool hadFile = existing != INVALID_FILE_ATTRIBUTES && !(existing & FILE_ATTRIBUTE_DIRECTORY);
     const KeptContent untouched{hadFile, {}, {}};
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
-        return DescribeReplaceFailure(ErrorDescription(ERROR_ACCESS_DENIED), path, untouched);
+        return {DescribeReplaceFailure(ErrorDescription(ERROR_ACCESS_DENIED), path, untouched)};
     }
 
     DWORD error = 0;
     auto temporary = CreateTemporary(calls, *full, error);
-    if (!temporary) return DescribeReplaceFailure(ErrorDescription(error), path, untouched);
+    if (!temporary) return {DescribeReplaceFailure(ErrorDescription(error), path, untouched)};
     const std::wstring temp = ForCall(temporary->path);
-    const std::wstring backup = ForCall(temporary->backup);
     if (!WriteAll(calls, temporary->file.get(), bytes) || !calls.Flush(temporary->file.get())) {
         error = GetLastError();
         temporary->file.reset();
         IgnoreFailure(calls.Delete(temp.c_str()));  // a part-written copy holds nothing worth keeping
-        return DescribeReplaceFailure(ErrorDescription(error), path, untouched);
+        return {DescribeReplaceFailure(ErrorDescription(error), path, untouched)};
     }
     temporary->file.reset();
 
-    const BOOL replaced = hadFile ? calls.Replace(target.c_str(), temp.c_str(), backup.c_str())
-                                  : calls.Move(temp.c_str(), target.c_str());
-    if (replaced) {
-        if (hadFile) IgnoreFailure(calls.Delete(backup.c_str()));  // the target holds the new content
-        return std::nullopt;
-    }
-    error = GetLastError();
-
-    // Decide by what is on disk, not by the code alone: the codes describe the common cases, and
-    // a file is deleted here only when its content is certainly somewhere else as well.
     const auto exists = [&](const std::wstring& name) { return calls.Attributes(name.c_str()) != INVALID_FILE_ATTRIBUTES; };
-    const bool targetThere = exists(target);
-    const bool backupThere = exists(backup);
-    if (targetThere && !backupThere) {  // stopped before the target was touched (a lock, a refusal)
-        IgnoreFailure(calls.Delete(temp.c_str()));
-        return DescribeReplaceFailure(ErrorDescription(error), path, KeptContent{true, {}, {}});
+    if (!hadFile) {
+        if (calls.Move(temp.c_str(), target.c_str())) return {};
+        return {Recover(calls, GetLastError(), path, target, *temporary, temporary->backup, false).failure};
     }
-    // The target is gone (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 moved it to the backup name): finish
-    // the move that the replace could not make.
-    if (!targetThere && exists(temp) && calls.Move(temp.c_str(), target.c_str())) {
-        if (backupThere) IgnoreFailure(calls.Delete(backup.c_str()));
-        return std::nullopt;
+
+    // The kept name, when it is free; an earlier file there is never replaced.
+    std::optional<std::wstring> keepAs;
+    if (auto keepFull = keepPreviousAs.empty() ? std::nullopt : FullPath(keepPreviousAs)) {
+        if (!exists(ForCall(*keepFull))) keepAs = std::move(keepFull);
     }
-    KeptContent kept;
-    if (exists(temp)) kept.newContentAt = Narrow(temporary->path);
-    if (backupThere) kept.previousContentAt = Narrow(temporary->backup);
-    return DescribeReplaceFailure(ErrorDescription(error), path, kept);
+    if (keepAs) {
+        const std::wstring kept = ForCall(*keepAs);
+        if (calls.Replace(target.c_str(), temp.c_str(), kept.c_str())) return {std::nullopt, true};
+        error = GetLastError();
+        // Anything but a replace that stopped before touching the target is recovered by what is
+        // on disk; one that did not start (the kept name cannot be used) is tried once more below.
+        if (!exists(target) || exists(kept) || !exists(temp)) return Recover(calls, error, path, target, *temporary, *keepAs, true);
+    }
+    if (calls.Replace(target.c_str(), temp.c_str(), ForCall(temporary->backup).c_str())) {
+        IgnoreFailure(calls.Delete(ForCall(temporary->backup).c_str()));  // the target holds the new content
+        return {};
+    }
+    return Recover(calls, GetLastError(), path, target, *temporary, temporary->backup, false);
 }
 
 }  // namespace win

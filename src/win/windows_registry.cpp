@@ -82,16 +82,38 @@ std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKeyForAllAccess(shell
     return Opened(result, key);
 }
 
+std::unique_ptr<shell::RegistryKey> WindowsRegistry::CreateKeyToSetValues(shell::RegRoot root,
+                                                                          std::string_view subkey) {
+    constexpr REGSAM kAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_ENUMERATE_SUB_KEYS |
+                               KEY_NOTIFY | KEY_CREATE_LINK;
+    HKEY key = nullptr;
+    const LONG result = RegCreateKeyExW(RootHandle(root), Widen(subkey).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                        kAccess, nullptr, &key, nullptr);
+    return Opened(result, key);
+}
+
 bool WindowsRegistry::DeleteKey(shell::RegRoot root, std::string_view subkey) {
     // An empty subkey would name the root key itself.
     if (subkey.empty()) return false;
     return RegDeleteKeyW(RootHandle(root), Widen(subkey).c_str()) == ERROR_SUCCESS;
 }
 
-bool WindowsRegistry::SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) {
+namespace {
+
+bool SetText(HKEY key, std::string_view name, DWORD type, std::string_view text) {
     const std::wstring data = Widen(text);
-    return RegSetValueExW(Handle(key), Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+    return RegSetValueExW(key, Widen(name).c_str(), 0, type, reinterpret_cast<const BYTE*>(data.c_str()),
                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool WindowsRegistry::SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) {
+    return SetText(Handle(key), name, REG_SZ, text);
+}
+
+bool WindowsRegistry::SetExpandableString(shell::RegistryKey& key, std::string_view name, std::string_view text) {
+    return SetText(Handle(key), name, REG_EXPAND_SZ, text);
 }
 
 bool WindowsRegistry::SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) {

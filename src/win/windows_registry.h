@@ -13,8 +13,12 @@ public:
     [[nodiscard]] std::unique_ptr<shell::RegistryKey> CreateKey(shell::RegRoot root, std::string_view subkey) override;
     [[nodiscard]] std::unique_ptr<shell::RegistryKey> CreateKeyForAllAccess(shell::RegRoot root,
                                                                             std::string_view subkey) override;
+    [[nodiscard]] std::unique_ptr<shell::RegistryKey> CreateKeyToSetValues(shell::RegRoot root,
+                                                                           std::string_view subkey) override;
     [[nodiscard]] bool DeleteKey(shell::RegRoot root, std::string_view subkey) override;
     [[nodiscard]] bool SetString(shell::RegistryKey& key, std::string_view name, std::string_view text) override;
+    [[nodiscard]] bool SetExpandableString(shell::RegistryKey& key, std::string_view name,
+                                           std::string_view text) override;
     [[nodiscard]] bool SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) override;
     [[nodiscard]] std::optional<std::string> QueryString(shell::RegistryKey& key, std::string_view name) override;
     [[nodiscard]] bool DeleteValue(shell::RegistryKey& key, std::string_view name) override;

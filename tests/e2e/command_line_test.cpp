@@ -36,41 +36,6 @@ HWND VisibleMenuWindow() {
     return nullptr;
 }
 
-// Memory in another process for one tree item and its text.
-class RemoteItem {
-public:
-    explicit RemoteItem(DWORD processId) {
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-        if (process_) memory_ = VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
-    }
-    ~RemoteItem() {
-        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
-        if (process_) CloseHandle(process_);
-    }
-    RemoteItem(const RemoteItem&) = delete;
-    RemoteItem& operator=(const RemoteItem&) = delete;
-
-    // The node's text, read by the tree in its own process.
-    std::string Text(HWND tree, HTREEITEM item) {
-        if (!memory_) return "<no memory>";
-        auto* base = static_cast<char*>(memory_);
-        TVITEMW request{};
-        request.mask = TVIF_TEXT | TVIF_HANDLE;
-        request.hItem = item;
-        request.pszText = reinterpret_cast<wchar_t*>(base + 512);
-        request.cchTextMax = 1024;
-        if (!WriteProcessMemory(process_, base, &request, sizeof request, nullptr)) return "<no write>";
-        if (!Send(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(base))) return "<no item>";
-        wchar_t text[1024] = {};
-        if (!ReadProcessMemory(process_, base + 512, text, sizeof text - sizeof(wchar_t), nullptr)) return "<no read>";
-        return win::Narrow(text);
-    }
-
-private:
-    HANDLE process_ = nullptr;
-    void* memory_ = nullptr;
-};
-
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #include "e2e/outside.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -99,4 +101,54 @@ std::string BoxText(HWND box) {
          child = FindWindowExW(box, child, L"Static", nullptr))
         text += WindowText(child);
     return text;
+}
+
+RemoteItem::RemoteItem(DWORD processId) {
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    if (process_) memory_ = VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+}
+
+RemoteItem::~RemoteItem() {
+    if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+}
+
+std::string RemoteItem::Text(HWND tree, HTREEITEM item) {
+    if (!memory_) return "<no memory>";
+    auto* base = static_cast<char*>(memory_);
+    TVITEMW request{};
+    request.mask = TVIF_TEXT | TVIF_HANDLE;
+    request.hItem = item;
+    request.pszText = reinterpret_cast<wchar_t*>(base + 512);
+    request.cchTextMax = 1024;
+    if (!WriteProcessMemory(process_, base, &request, sizeof request, nullptr)) return "<no write>";
+    if (!Send(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(base))) return "<no item>";
+    wchar_t text[1024] = {};
+    if (!ReadProcessMemory(process_, base + 512, text, sizeof text - sizeof(wchar_t), nullptr)) return "<no read>";
+    return win::Narrow(text);
+}
+
+std::optional<RECT> RemoteItem::LabelRect(HWND tree, HTREEITEM item) {
+    if (!memory_) return std::nullopt;
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof item);  // the item goes in where the rectangle comes out
+    if (!WriteProcessMemory(process_, memory_, &rect, sizeof rect, nullptr)) return std::nullopt;
+    if (!Send(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(memory_))) return std::nullopt;
+    if (!ReadProcessMemory(process_, memory_, &rect, sizeof rect, nullptr)) return std::nullopt;
+    return rect;
+}
+
+bool RunOnHost(const std::vector<std::string>& arguments) {
+    // Wine's own way to start a program of the host; on Windows there is none.
+    using Spawn = LONG(WINAPI*)(char* const*, int);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const auto spawn = ntdll ? reinterpret_cast<Spawn>(reinterpret_cast<void (*)()>(
+                                   GetProcAddress(ntdll, "__wine_unix_spawnvp")))
+                             : nullptr;
+    if (!spawn) return false;
+    std::vector<std::string> copies = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return spawn(argv.data(), 1) == 0;
 }

@@ -3,6 +3,7 @@
 // the files it writes, and its windows.
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <optional>
 #include <string>
@@ -31,3 +32,24 @@ std::vector<HWND> WindowsOf(DWORD processId, const wchar_t* windowClass, const w
 HWND MessageBoxOf(DWORD processId, HWND other = nullptr);
 // The texts of a box's static controls, joined.
 std::string BoxText(HWND box);
+
+// Memory in another process for one tree item at a time, which the tree fills in its own process.
+class RemoteItem {
+public:
+    explicit RemoteItem(DWORD processId);
+    ~RemoteItem();
+    RemoteItem(const RemoteItem&) = delete;
+    RemoteItem& operator=(const RemoteItem&) = delete;
+
+    // The node's text.
+    std::string Text(HWND tree, HTREEITEM item);
+    // The node's label in the tree's client area; nothing when it is not shown.
+    std::optional<RECT> LabelRect(HWND tree, HTREEITEM item);
+
+private:
+    HANDLE process_ = nullptr;
+    void* memory_ = nullptr;
+};
+
+// Runs a program of the machine that runs Wine (xdotool), waiting for it; false where there is none.
+bool RunOnHost(const std::vector<std::string>& arguments);

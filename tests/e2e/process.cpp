@@ -22,11 +22,16 @@ Program Program::WithCommandLine(const std::wstring& commandLine) {
     return program;
 }
 
-void Program::Start(std::wstring line) {
+Program Program::AtPath(const std::wstring& executable, const std::wstring& arguments) {
+    Program program;
+    program.Start(L"\"" + executable + L"\"" + (arguments.empty() ? L"" : L" " + arguments), executable);
+    return program;
+}
+
+void Program::Start(std::wstring line, const std::wstring& path) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    const std::wstring path = ProgramPath();
     if (CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
         CloseHandle(info.hThread);
         process_.reset(info.hProcess);

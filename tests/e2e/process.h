@@ -20,6 +20,9 @@ public:
     explicit Program(const std::wstring& arguments);
     // Starts it with the exact command line given.
     static Program WithCommandLine(const std::wstring& commandLine);
+    // Starts another executable (a copy of the program elsewhere, a tool of the system) with
+    // `arguments` after its quoted path and one blank.
+    static Program AtPath(const std::wstring& executable, const std::wstring& arguments);
     Program(Program&&) = default;
     ~Program();
 
@@ -31,7 +34,7 @@ public:
 
 private:
     Program() = default;
-    void Start(std::wstring commandLine);
+    void Start(std::wstring commandLine, const std::wstring& executable = ProgramPath());
 
     UniqueHandle process_;
     DWORD id_ = 0;

@@ -22,6 +22,8 @@ public:
     std::set<std::string> unreadable;
     std::set<std::string> tooLarge;                 // reading them runs out of memory
     std::map<std::string, std::string> failWrites;  // path -> failure description
+    std::set<std::string> refused;                  // paths that cannot be made, renamed or removed
+    bool keepsPrevious = true;                      // ReplaceKeepingPrevious moves the previous file
     int replaceCalls = 0;
 
     bool IsFile(std::string_view path) const override { return files.contains(std::string(path)); }
@@ -42,6 +44,34 @@ public:
         if (auto failure = failWrites.find(std::string(path)); failure != failWrites.end()) return failure->second;
         files[std::string(path)] = std::string(bytes);
         return std::nullopt;
+    }
+    Replaced ReplaceKeepingPrevious(std::string_view path, std::string_view bytes, std::string_view keepAs) override {
+        const auto previous = files.find(std::string(path));
+        const bool move = keepsPrevious && previous != files.end() && !keepAs.empty() && !IsFile(keepAs) &&
+                          !refused.contains(std::string(keepAs));
+        std::string kept = previous == files.end() ? std::string() : previous->second;
+        Replaced replaced{ReplaceWhole(path, bytes), false};
+        if (move && !replaced.failure) {
+            files[std::string(keepAs)] = std::move(kept);
+            replaced.previousKept = true;
+        }
+        return replaced;
+    }
+    bool MakeFolder(std::string_view path) override {
+        if (refused.contains(std::string(path)) || IsFile(path)) return false;
+        folders.insert(std::string(path));
+        return true;
+    }
+    bool RenameFile(std::string_view from, std::string_view to) override {
+        auto found = files.find(std::string(from));
+        if (found == files.end() || IsFile(to) || refused.contains(std::string(from))) return false;
+        std::string bytes = std::move(found->second);
+        files.erase(found);
+        files[std::string(to)] = std::move(bytes);
+        return true;
+    }
+    bool RemoveFile(std::string_view path) override {
+        return !refused.contains(std::string(path)) && files.erase(std::string(path)) > 0;
     }
 };
 
@@ -119,6 +149,7 @@ public:
     struct Value {
         bool isString = true;
         std::string data;  // string values: the bytes as stored; numbers: decimal text
+        bool expandable = false;  // a string stored as REG_EXPAND_SZ
     };
     std::vector<std::string> calls;
     std::set<std::string> failing;
@@ -155,6 +186,9 @@ public:
     std::unique_ptr<shell::RegistryKey> CreateKeyForAllAccess(shell::RegRoot root, std::string_view subkey) override {
         return Created("CreateKeyForAllAccess", Path(root, subkey));
     }
+    std::unique_ptr<shell::RegistryKey> CreateKeyToSetValues(shell::RegRoot root, std::string_view subkey) override {
+        return Created("CreateKeyToSetValues", Path(root, subkey));
+    }
     bool DeleteKey(shell::RegRoot root, std::string_view subkey) override {
         const std::string key = Path(root, subkey);
         if (!Call("DeleteKey " + key) || !HasKey(key) || subkey.empty()) return false;
@@ -169,6 +203,11 @@ public:
         const std::string& path = static_cast<Key&>(key).path;
         if (!Call("SetString " + path + "|" + std::string(name) + "|" + std::string(text))) return false;
         return Store(path, name, {true, std::string(text) + std::string(1, '\0')});
+    }
+    bool SetExpandableString(shell::RegistryKey& key, std::string_view name, std::string_view text) override {
+        const std::string& path = static_cast<Key&>(key).path;
+        if (!Call("SetExpandableString " + path + "|" + std::string(name) + "|" + std::string(text))) return false;
+        return Store(path, name, {true, std::string(text) + std::string(1, '\0'), true});
     }
     bool SetDword(shell::RegistryKey& key, std::string_view name, std::uint32_t number) override {
         const std::string& path = static_cast<Key&>(key).path;

@@ -102,6 +102,7 @@ struct ChangedWhileMaking : PictureResolver {
         if (meanwhile) std::exchange(meanwhile, nullptr)();
         return inner.Resolve(source);
     }
+    Pixels Placeholder(const ImageSource& source) override { return inner.Placeholder(source); }
 };
 
 }  // namespace

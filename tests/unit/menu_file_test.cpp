@@ -119,6 +119,24 @@ TEST(MenuFileText, ControlCharactersXmlCannotCarryAreDropped) {
     EXPECT_EQ(read[0]->Caption, "abc");
 }
 
+// What XML cannot carry is read as the writer would write it: a key with a form feed (or a
+// reference to one, or to half a surrogate pair) would otherwise become another key at the next
+// save, perhaps another entry's. The report tells the document that the file said more.
+TEST(MenuFileText, CharactersXmlCannotCarryAreLeftOutWhenReadAndReported) {
+    clsMenuItems items;
+    const auto report = ParseMenuText(
+        "<menus><Menu id=\"1\" key=\"M\x0C\x31\" parent=\"M0\" image=\"\" FilePath=\"C:\\a&#1;b\" FileType=\"0\">"
+        "x&#xD800;y</Menu><Menu id=\"2\" key=\"M2\" parent=\"M1\" image=\"\" FilePath=\"\" FileType=\"0\">"
+        "plain \xEF\xBF\xBD</Menu></menus>",
+        items);
+    EXPECT_EQ(report.added, 2);
+    EXPECT_EQ(report.altered, 1);
+    ASSERT_TRUE(items.MenuItem("M1"));
+    EXPECT_EQ(items.MenuItem("M1")->FilePath, "C:\\ab");
+    EXPECT_EQ(items.MenuItem("M1")->Caption, "xy");
+    EXPECT_EQ(items.MenuItem("M2")->Caption, "plain \xEF\xBF\xBD") << "a real U+FFFD stays";
+}
+
 TEST(MenuFileText, LayoutAndPrologDoNotChangeWhatIsRead) {
     const std::string compact =
         "<menus><Menu id=\"1\" key=\"M1\" parent=\"M0\" image=\"\" FilePath=\"C:\\\" FileType=\"0\">One</Menu>"

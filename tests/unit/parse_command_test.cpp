@@ -107,12 +107,13 @@ struct ParseCommandTest : ::testing::Test {
     Window window{*this};
     Windows windows{calls};
     std::string ownText;
+    shell::ShellSwitches switches;
 
     void SetUp() override { CreateMenuItems(); }
     void TearDown() override { gMenuItems.reset(); }
 
     void Run(std::string_view text, CommandOrigin origin = CommandOrigin::OwnText) {
-        ParseCommand(text, {store, fs, document, window, windows, ownText, origin});
+        ParseCommand(text, {store, fs, document, window, windows, ownText, origin, &switches});
     }
     [[nodiscard]] std::string Setting(std::string_view key) const {
         return store.ReadSetting("Tovrinkits", "Settings", key, "-");
@@ -346,6 +347,24 @@ TEST_F(ParseCommandTest, OnlyTheStartUpDropsChangesWithoutAQuestion) {
 }
 
 // --- the second hand-over channel ---------------------------------------------------------------
+
+// The switches come afresh from the store with every text, the program's own and each handed
+// over, whatever the form.
+TEST_F(ParseCommandTest, EveryCommandTextReadsTheShellSwitchesAgain) {
+    store.WriteSetting("TovrinKits", "Settings", "Startup", "1");
+    store.WriteSetting("TovrinKits", "Settings", "ShowinFE", "True");
+    Run("");
+    EXPECT_EQ(switches, (shell::ShellSwitches{true, "1", false, true}));
+
+    store.WriteSetting("Tovrinkits", "Settings", "Startup", "0");
+    store.WriteSetting("Tovrinkits", "Settings", "ShowinIE", "-1");
+    Run("/f\"C:\\Gone.tkm\"", CommandOrigin::HandedOver);
+    EXPECT_EQ(switches, (shell::ShellSwitches{false, "0", true, true}));
+
+    store.WriteSetting("TovrinKits", "Settings", "ShowinFE", "no");
+    Run("sm", CommandOrigin::HandedOver);
+    EXPECT_EQ(switches, (shell::ShellSwitches{false, "0", true, false}));
+}
 
 TEST_F(ParseCommandTest, AnotherCopysMarkedWindowTakesTheCommandAndThisCopyEnds) {
     windows.windows[0x5000] = {1, 20};

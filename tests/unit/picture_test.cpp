@@ -47,3 +47,20 @@ TEST(Premultiplied, ConvertsBothWays) {
     EXPECT_EQ(Unpremultiply(0xFF123456u), 0xFF123456u);
     EXPECT_EQ(Unpremultiply(0u), 0u);
 }
+
+// The preview fills its square whatever the picture's proportions.
+TEST(StretchPicture, FillsTheWholeTargetWithoutKeepingProportions) {
+    const std::uint32_t wide[] = {0xFFFF0000u, 0xFF0000FFu};  // 2 x 1: red, blue
+    const std::vector<std::uint32_t> stretched = StretchPicture(wide, 2, 1, 4, 4);
+    ASSERT_EQ(stretched.size(), 16u);
+    for (int y = 0; y < 4; ++y) {
+        EXPECT_EQ(stretched[static_cast<std::size_t>(y) * 4 + 0], 0xFFFF0000u);
+        EXPECT_EQ(stretched[static_cast<std::size_t>(y) * 4 + 1], 0xFFFF0000u);
+        EXPECT_EQ(stretched[static_cast<std::size_t>(y) * 4 + 3], 0xFF0000FFu);
+    }
+    // Shrunk, each pixel is the average of what it covers.
+    const std::vector<std::uint32_t> one = StretchPicture(wide, 2, 1, 1, 1);
+    EXPECT_EQ(one, std::vector<std::uint32_t>{0xFF800080u});
+    EXPECT_TRUE(StretchPicture(wide, 2, 1, 0, 4).empty());
+    EXPECT_TRUE(StretchPicture(nullptr, 2, 1, 4, 4).empty());
+}

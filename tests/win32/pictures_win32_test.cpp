@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,10 +16,15 @@
 #include <gtest/gtest.h>
 
 #include "editor/image_list_win32.h"
+#include "editor/picture_workers.h"
+#include "editor/picture_workers_win32.h"
 #include "editor/picture_resources.h"
 #include "editor/pictures_win32.h"
+#include "win/com_apartment.h"
 #include "win/com_ptr.h"
+#include "win/mailbox_window.h"
 #include "win/text.h"
+#include "unit/blocking_fakes.h"
 #include "win32/scratch_folder.h"
 
 namespace {
@@ -122,6 +128,7 @@ void WriteTwoSizeIcon(const std::string& path) {
 }
 
 struct Pictures : ::testing::Test {
+    win::ComApartment com;  // for the encoder that writes the test pictures
     ScratchFolder folder;
     win::WindowsPictureMaker maker{GetModuleHandleW(nullptr)};
     win::ComPtr<IWICImagingFactory> factory;
@@ -168,6 +175,27 @@ TEST_F(Pictures, AFileThatIsNoPictureGivesNothing) {
     std::ofstream(win::Widen(path).c_str()) << "this is not a picture";
     EXPECT_FALSE(maker.LoadPictureFile(path));
     EXPECT_FALSE(maker.LoadPictureFile(folder.Path("missing.bmp")));
+}
+
+// The picture workers call one maker from several threads at once, none of which set COM up.
+TEST_F(Pictures, TheMakerTakesCallsFromSeveralThreadsAtOnce) {
+    const std::string path = folder.Path("halves.bmp");
+    WriteHalves(factory.Get(), GUID_ContainerFormatBmp, path);
+    const auto picture = maker.LoadPictureFile(path);
+    const auto icon = maker.ShellIcon("C:\\windows");
+    ASSERT_TRUE(picture && icon);
+    std::vector<std::optional<Pixels>> pictures(4), icons(4);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] {
+            pictures[i] = maker.LoadPictureFile(path);
+            icons[i] = maker.ShellIcon(i % 2 ? "C:\\windows" : "C:\\windows\\");
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pictures[i], picture) << i;
+        EXPECT_EQ(icons[i], icon) << i;
+    }
 }
 
 TEST(ShellIcons, TheWindowsFolderHasADrawnIconWithTransparency) {
@@ -302,6 +330,18 @@ struct PumpingShell : PictureMaker {
     Pixels Fixed(std::string_view) override { return {}; }
 };
 
+// Pumps this thread's messages until `done` holds or the time runs out; answers `done()`.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
 std::uint32_t DrawnCentre(HIMAGELIST list, int index) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), kPictureSize, -kPictureSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
@@ -415,4 +455,68 @@ TEST(ImageListMirror, AListEmptiedWhileAPictureIsMadeShowsEachNewEntrysOwnPictur
         ASSERT_GE(index, 0) << key;
         EXPECT_EQ(DrawnCentre(mirror.Handle(), index), PumpingShell::Colour("C:\\" + key.substr(1)) & 0xFFFFFFu) << key;
     }
+}
+
+// The entries' pictures made on the workers: every row shows a placeholder at once, however many
+// entries hang on a dead share, and each picture goes into the list when the mailbox window
+// brings it back; one refused while the workers were full comes when its row is shown again.
+TEST(ImageListMirror, PicturesFromTheWorkersReplaceThePlaceholdersWhenTheyComeBack) {
+    auto volumes = std::make_shared<HangingVolumes>();
+    volumes->Hang("\\\\dead\\");
+    struct ReleaseAtEnd {
+        std::shared_ptr<HangingVolumes> volumes;
+        ~ReleaseAtEnd() { volumes->ReleaseAll(); }
+    } releaseAtEnd{volumes};
+    win::MailboxWindow mailbox;
+    ASSERT_TRUE(mailbox.Ready());
+    PictureWorkers workers(std::make_shared<HangingResolver>(volumes), mailbox.Mailbox(), {2, 32, 8});
+    HangingPictureMaker placeholders(volumes);
+    ImageList model;
+    model.SetPictureMaking(&workers);
+    win::ImageListMirror mirror(model, placeholders);
+    constexpr int kDead = 10000;
+    for (int i = 1; i <= kDead; ++i) model.Add("D" + std::to_string(i), ImageSource::Entry("", "\\\\dead\\s\\" + std::to_string(i)));
+    model.Add("L", ImageSource::Entry("", "C:\\local.txt"));
+
+    const int placeholder = mirror.IndexForDisplay("L");
+    ASSERT_GE(placeholder, 0);
+    for (int i = 1; i <= kDead; ++i) ASSERT_EQ(mirror.IndexForDisplay("D" + std::to_string(i)), placeholder) << i;
+    const auto made = [&](const std::string& key) {
+        const int index = mirror.IndexForDisplay(key);
+        return index >= 0 && index != placeholder;
+    };
+    // The timer hands the requests over, the mailbox window brings the local picture back.
+    ASSERT_TRUE(PumpUntil([&] { return made("L"); }, 10000));
+    EXPECT_EQ(DrawnCentre(mirror.Handle(), mirror.IndexForDisplay("L")),
+              FakePictureMaker::ShellColour("C:\\local.txt") & 0xFFFFFFu);
+    EXPECT_EQ(volumes->Hanging(), 1);
+    EXPECT_LE(workers.Pool().Threads(), 2);
+    EXPECT_LE(workers.Taken(), 9u);
+
+    volumes->ReleaseAll();
+    for (const char* key : {"D1", "D5000", "D10000"}) {
+        ASSERT_TRUE(PumpUntil([&] { return made(key); }, 10000)) << key;
+        EXPECT_EQ(DrawnCentre(mirror.Handle(), mirror.IndexForDisplay(key)),
+                  FakePictureMaker::ShellColour("\\\\dead\\s\\" + std::string(key + 1)) & 0xFFFFFFu)
+            << key;
+    }
+}
+
+// The program's own workers: the shell's icon of a folder, made on a worker with the real
+// platform calls and handed back through the mailbox window.
+TEST(ImageListMirror, TheProgramsWorkersMakeTheShellIconOfATarget) {
+    win::WindowsPictureWorkers workers(GetModuleHandleW(nullptr));
+    ASSERT_NE(workers.Making(), nullptr);
+    win::WindowsPictureMaker maker(GetModuleHandleW(nullptr));
+    ImageList model;
+    model.SetPictureMaking(workers.Making());
+    win::ImageListMirror mirror(model, maker);
+    model.Add("M1", ImageSource::Entry("", "C:\\windows"));
+    const int placeholder = mirror.IndexForDisplay("M1");
+    ASSERT_GE(placeholder, 0);
+    ASSERT_TRUE(PumpUntil([&] { return model.IsResolved(model.Find("M1")); }, 20000));
+    Pixels expected;
+    ASSERT_TRUE(win::DrawFileIcon("C:\\windows", expected));
+    EXPECT_EQ(model.Get(model.Find("M1")).pixels, expected);
+    EXPECT_NE(mirror.IndexForDisplay("M1"), placeholder);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -712,4 +713,81 @@ TEST(Win32Popup, AWindowPointInTwipsOpensThePopupThereOnTheScreen) {
     EXPECT_FALSE(driver.timedOut);
     EXPECT_EQ(at.left, expected.x);
     EXPECT_EQ(at.top, expected.y);
+}
+
+namespace {
+
+// Pictures still being made elsewhere: each number in `late` answers a grey stand-in and is not
+// final until the test takes it out.
+class LatePictures : public RecordingPictures {
+public:
+    static constexpr uint32_t kStandIn = 0xFF808080u;
+    std::set<int> late;
+
+    std::vector<uint32_t> PicturePixels(int number) override {
+        std::vector<uint32_t> pixels = RecordingPictures::PicturePixels(number);
+        if (late.contains(number)) std::fill(pixels.begin(), pixels.end(), kStandIn);
+        return pixels;
+    }
+    bool PictureFinal(int number) const override { return !late.contains(number); }
+    void AskAgain(int number) override { askedAgain.push_back(number); }
+    std::vector<int> askedAgain;
+};
+
+}  // namespace
+
+// A picture that comes in while the popup is open goes into the very bitmap its item shows, so the
+// open menu shows it once it is painted again.
+TEST(Win32Popup, StandInsAreReplacedInPlaceWhenTheirPicturesComeIn) {
+    auto pictures = std::make_shared<LatePictures>();
+    pictures->late = {8, 12};
+    auto menu = BuildLauncherMenu(0, pictures, FixedImagePosition);
+    AddEntryItem(*menu, "M1", "&Tools", "M0", 8);
+    AddEntryItem(*menu, "M6", "Plain", "M0", 12);
+    ApplyTrayMenuMode(*menu);
+    Win32Popup popup(*menu, MenuPictureStyle::Bitmaps);
+    popup.ResolvePictures(popup.Handle());
+    const auto items = ReadMenu(popup.Handle());
+    const HBITMAP tools = Find(items, "&Tools")->bitmap, plain = Find(items, "Plain")->bitmap;
+    ASSERT_TRUE(tools && plain);
+    EXPECT_EQ(Facts(tools).firstPixel, LatePictures::kStandIn);
+    EXPECT_TRUE(popup.HasStandIns());
+    EXPECT_FALSE(popup.RefreshPictures());  // nothing came in yet: asked for again
+    EXPECT_THAT(pictures->askedAgain, ::testing::UnorderedElementsAre(8, 12));
+
+    pictures->late.erase(8);
+    EXPECT_TRUE(popup.RefreshPictures());
+    EXPECT_EQ(Find(ReadMenu(popup.Handle()), "&Tools")->bitmap, tools);
+    EXPECT_EQ(Facts(tools).firstPixel, RecordingPictures::Colour(8));
+    EXPECT_EQ(Facts(plain).firstPixel, LatePictures::kStandIn);
+
+    pictures->late.clear();
+    EXPECT_TRUE(popup.RefreshPictures());
+    EXPECT_EQ(Facts(plain).firstPixel, RecordingPictures::Colour(12));
+    EXPECT_FALSE(popup.HasStandIns());
+}
+
+// While the popup is open, its own timer looks for pictures that came in: the system's menu loop
+// hands the ticks on.
+TEST(Win32Popup, AnOpenPopupTakesInPicturesThatComeInMeanwhile) {
+    auto pictures = std::make_shared<LatePictures>();
+    pictures->late = {12};
+    auto menu = BuildLauncherMenu(0, pictures, FixedImagePosition);
+    AddEntryItem(*menu, "M6", "Plain", "M0", 12);
+    ApplyTrayMenuMode(*menu);
+    const auto askedFor = [&](int number) { return std::count(pictures->asked.begin(), pictures->asked.end(), number); };
+    PopupDriver driver({[&](PopupDriver&) {
+                            // Shown with its stand-in first.
+                            if (PopupDriver::MenuWindows().empty() || askedFor(12) < 1) return false;
+                            pictures->late.clear();
+                            return true;
+                        },
+                        [&](PopupDriver&) {
+                            if (askedFor(12) < 2) return false;
+                            for (HWND window : PopupDriver::MenuWindows()) PopupDriver::Key(window, VK_ESCAPE);
+                            return true;
+                        }});
+    EXPECT_EQ(ShowAtScreenPoint(*menu, 100, 100, true), 0);
+    EXPECT_FALSE(driver.timedOut);
+    EXPECT_EQ(askedFor(12), 2);
 }

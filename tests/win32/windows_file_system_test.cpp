@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "model/bounded_file_system.h"
 #include "model/file_utils.h"
 #include "model/menu_file.h"
 #include "unit/fakes.h"
@@ -15,6 +16,7 @@
 #include "win/text.h"
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
+#include "win32/faulty_calls.h"
 #include "win32/scratch_folder.h"
 
 using ::testing::ElementsAre;
@@ -99,6 +101,19 @@ TEST_F(RealFiles, ExistenceOnRealPaths) {
     EXPECT_FALSE(FileExists(fs, ""));
     EXPECT_FALSE(FolderExists(fs, ""));
     EXPECT_TRUE(FolderExists(fs, "C:\\windows"));
+}
+
+// The checks a command waits for only so long give the real answers of volumes that answer, and
+// "nothing there" for a share that is never reached and a drive that is not there.
+TEST_F(RealFiles, BoundedChecksOnRealPaths) {
+    BoundedFileSystem bounded(std::make_shared<win::WindowsFileSystem>());
+    const auto file = folder.Path("notes.txt");
+    WriteTextFile(fs, cp, prompts, "x", file, true);
+    EXPECT_TRUE(FileExists(bounded, file));
+    EXPECT_TRUE(FolderExists(bounded, folder.Path() + "\\"));
+    EXPECT_EQ(GetLastPathPart(bounded, folder.Path() + "\\").folderFlag, 1);
+    EXPECT_EQ(GetLastPathPart(bounded, "\\\\192.0.2.1\\share\\Photos\\").folderFlag, 0);
+    EXPECT_EQ(GetLastPathPart(bounded, "Q:\\nothing\\").folderFlag, 0);
 }
 
 TEST_F(RealFiles, WritesAndReadsInTheCodePageWithoutAddingAnything) {
@@ -283,31 +298,6 @@ TEST_F(RealFiles, ATextTheCodePageCannotConvertWritesNothing) {
 }
 
 namespace {
-
-BOOL Fail(DWORD code) {
-    SetLastError(code);
-    return FALSE;
-}
-
-// The kernel32 calls of a save, each of which a test can replace to fail on demand; the others
-// stay real.
-struct FaultyCalls : win::FileCalls {
-    std::function<HANDLE(const wchar_t*)> createNew;
-    std::function<BOOL(HANDLE, const void*, DWORD, DWORD*)> write;
-    std::function<BOOL(HANDLE)> flush;
-    std::function<BOOL(const wchar_t*, const wchar_t*, const wchar_t*)> replace;
-    std::function<BOOL(const wchar_t*, const wchar_t*)> move;
-
-    HANDLE CreateNew(const wchar_t* path) override { return createNew ? createNew(path) : FileCalls::CreateNew(path); }
-    BOOL Write(HANDLE file, const void* data, DWORD size, DWORD* written) override {
-        return write ? write(file, data, size, written) : FileCalls::Write(file, data, size, written);
-    }
-    BOOL Flush(HANDLE file) override { return flush ? flush(file) : FileCalls::Flush(file); }
-    BOOL Replace(const wchar_t* target, const wchar_t* replacement, const wchar_t* backup) override {
-        return replace ? replace(target, replacement, backup) : FileCalls::Replace(target, replacement, backup);
-    }
-    BOOL Move(const wchar_t* from, const wchar_t* to) override { return move ? move(from, to) : FileCalls::Move(from, to); }
-};
 
 struct FaultySave : RealFiles {
     FaultyCalls calls;

@@ -9,7 +9,18 @@
 //                                  script right-clicks the tray icon itself; "menu" and "cascade"
 //                                  follow as in "tray"
 //
-// In both it ends when the script creates MARKERS\done. The editing form is popped up by the
+//   tk_showcase.exe dialog-folder|dialog-file|dialog-website MARKERS
+//                                  the item details dialog over the editor, for one kind each: an
+//                                  entry added under "Documents" with the kind Folder picked, the
+//                                  file entry "Notes" edited, a web site added under "Web sites";
+//                                  "dialog" (holding the dialog's screen rectangle as WxH+X+Y) once
+//                                  it is filled in
+//
+//   tk_showcase.exe settings MARKERS  the settings dialog over the editor, opened as Options >
+//                                  Settings opens it; "dialog" once it is up, holding its place
+//                                  on the screen as "WIDTHxHEIGHT+X+Y"
+//
+// In every mode it ends when the script creates MARKERS\done. The editing form is popped up by the
 // script itself with a right click in the tree, as the user does it.
 
 #include <windows.h>
@@ -22,11 +33,14 @@
 #include <vector>
 
 #include "editor/image_list_win32.h"
+#include "editor/item_dialog_resources.h"
 #include "editor/main_window.h"
+#include "editor/main_window_resources.h"
 #include "editor/tree_view_win32.h"
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
 #include "win/com_ptr.h"
+#include "win/registry_settings_store.h"
 #include "win/text.h"
 
 namespace {
@@ -34,12 +48,22 @@ namespace {
 const std::wstring kSampleFolder = L"C:\\TovrinSample";
 std::wstring gMarkers;
 bool gMenuSeen = false;
+std::wstring gDialogMode;  // "dialog-folder", "dialog-file" or "dialog-website"; empty in other modes
+bool gDialogReady = false;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 void Mark(const wchar_t* name) {
     HANDLE file = CreateFileW((gMarkers + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+void WriteText(const std::wstring& path, const char* text);
+
+void MarkWith(const wchar_t* name, const std::string& text) {
+    WriteText(gMarkers + L"\\" + name + L".part", text.c_str());
+    MoveFileExW((gMarkers + L"\\" + name + L".part").c_str(), (gMarkers + L"\\" + name).c_str(),
+                MOVEFILE_REPLACE_EXISTING);
 }
 
 void WriteText(const std::wstring& path, const char* text) {
@@ -116,22 +140,23 @@ void FillSampleMenu() {
         int id, parent;
         const char* caption;
         std::string target, picture;
+        int kind = 0;  // 0 folder, 1 file, 2 web site
     };
     const std::string folder = win::Narrow(kSampleFolder);
     const Sample samples[] = {
         {1, 0, "Documents", "C:\\users\\Public\\Documents", ""},
         {2, 1, "Letters", folder + "\\Letters", ""},
-        {3, 1, "Notes", folder + "\\notes.txt", ""},
-        {4, 1, "Settings file", folder + "\\setup.ini", ""},
+        {3, 1, "Notes", folder + "\\notes.txt", "", 1},
+        {4, 1, "Settings file", folder + "\\setup.ini", "", 1},
         {5, 0, "Programs", "C:\\Program Files", ""},
-        {6, 5, "Notepad", "C:\\windows\\notepad.exe", ""},
-        {7, 5, "Registry Editor", "C:\\windows\\regedit.exe", ""},
-        {8, 5, "Minesweeper", "C:\\windows\\system32\\winemine.exe", ""},
-        {9, 0, "Web sites", "https://www.example.org/", ""},
-        {10, 9, "Example", "https://www.example.org/", ""},
-        {11, 9, "Wine", "https://www.winehq.org/", ""},
-        {12, 0, "Holiday photo", folder + "\\holiday.jpg", folder + "\\holiday.jpg"},
-        {13, 0, "Sunset", folder + "\\sunset.bmp", folder + "\\sunset.bmp"},
+        {6, 5, "Notepad", "C:\\windows\\notepad.exe", "", 1},
+        {7, 5, "Registry Editor", "C:\\windows\\regedit.exe", "", 1},
+        {8, 5, "Minesweeper", "C:\\windows\\system32\\winemine.exe", "", 1},
+        {9, 0, "Web sites", "https://www.example.org/", "", 2},
+        {10, 9, "Example", "https://www.example.org/", "", 2},
+        {11, 9, "Wine", "https://www.winehq.org/", "", 2},
+        {12, 0, "Holiday photo", folder + "\\holiday.jpg", folder + "\\holiday.jpg", 1},
+        {13, 0, "Sunset", folder + "\\sunset.bmp", folder + "\\sunset.bmp", 1},
         {14, 0, "Windows folder", "C:\\windows", ""},
     };
     for (const Sample& sample : samples) {
@@ -142,13 +167,54 @@ void FillSampleMenu() {
         entry->Caption = sample.caption;
         entry->FilePath = sample.target;
         entry->Image = sample.picture;
+        entry->FileType = sample.kind;
         gMenuItems->AddMenu(entry);
     }
 }
 
+// What the user has typed and picked in the item dialog by the time of the picture.
+void FillDialog(HWND dialog) {
+    const auto pick = [dialog](int kind) {
+        HWND list = GetDlgItem(dialog, IDC_ITEM_KIND);
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(kind), 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_ITEM_KIND, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    if (gDialogMode == L"dialog-folder") {
+        SetDlgItemTextW(dialog, IDC_ITEM_CAPTION, L"Letters");
+        pick(0);
+        SetDlgItemTextW(dialog, IDC_ITEM_PATH, (kSampleFolder + L"\\Letters").c_str());
+    } else if (gDialogMode == L"dialog-website") {
+        SetDlgItemTextW(dialog, IDC_ITEM_CAPTION, L"Wine HQ");
+        pick(2);
+        SetDlgItemTextW(dialog, IDC_ITEM_PATH, L"https://www.winehq.org/");
+    }
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 // Ticks also while a popup menu runs its own message loop: they see it open and close it when the
 // script is done.
+// Tells the script where the settings dialog is, once it shows.
+void MarkSettingsDialog() {
+    static bool marked = false;
+    HWND dialog = FindWindowW(L"#32770", L"Settings");
+    if (marked || !dialog || !IsWindowVisible(dialog)) return;
+    marked = true;
+    RECT place{};
+    GetWindowRect(dialog, &place);
+    const std::string geometry = std::to_string(place.right - place.left) + "x" + std::to_string(place.bottom - place.top) +
+                                 "+" + std::to_string(place.left) + "+" + std::to_string(place.top);
+    std::wstring name = gMarkers + L"\\dialog.tmp";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, geometry.data(), static_cast<DWORD>(geometry.size()), &written, nullptr);
+    CloseHandle(file);
+    // Whole before the script sees it.
+    MoveFileW(name.c_str(), (gMarkers + L"\\dialog").c_str());
+}
+
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
+    MarkSettingsDialog();
     int menus = 0;
     for (HWND window = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); window;
          window = FindWindowExW(nullptr, window, L"#32768", nullptr))
@@ -158,7 +224,17 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
         Mark(L"menu");
     }
     if (menus >= 2) Mark(L"cascade");
+    HWND dialog = gDialogMode.empty() ? nullptr : FindWindowW(L"#32770", L"Menu Details");
+    if (dialog && IsWindowVisible(dialog) && !gDialogReady) {
+        gDialogReady = true;
+        FillDialog(dialog);
+        RECT bounds{};
+        GetWindowRect(dialog, &bounds);
+        MarkWith(L"dialog", std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top) +
+                                "+" + std::to_string(bounds.left) + "+" + std::to_string(bounds.top));
+    }
     if (Exists(gMarkers + L"\\done")) {
+        if (dialog) PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         if (menus) EndMenu();
         PostQuitMessage(0);
     }
@@ -194,6 +270,10 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MakeSampleFiles();
+    if (mode == L"settings") {
+        // A user who asked for the explorer command; start-up was never stored, so it shows ticked.
+        win::RegistrySettingsStore().WriteSetting("TovrinKits", "Settings", "ShowinFE", "1");
+    }
     MainWindow window(module, "");
     if (!window.Create()) return 1;
     // The window starts with the empty menu of a first start; the sample takes its place.
@@ -212,6 +292,14 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
         PopupMenu& menu = *window.Views().LauncherMenu();
         ApplyTrayMenuMode(menu);
         ShowAtScreenPoint(menu, 400, 80, true);
+    } else if (mode.starts_with(L"dialog-")) {
+        // The dialog for one kind, opened by its command as the menu bar gives it.
+        gDialogMode = mode;
+        const char* node = mode == L"dialog-folder" ? "M1" : mode == L"dialog-file" ? "M3" : "M9";
+        tree.Select(tree.Find(node));
+        PostMessageW(window.Handle(), WM_COMMAND, mode == L"dialog-file" ? IDM_EDITITEM : IDM_ADDITEM, 0);
+    } else if (mode == L"settings") {
+        PostMessageW(window.Handle(), WM_COMMAND, IDM_SETTINGS, 0);
     } else if (mode == L"systray") {
         // Closed to the tray as the user does it: only the icon is left to click.
         SendMessageW(window.Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);

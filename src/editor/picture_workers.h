@@ -1,0 +1,57 @@
+#pragma once
+// The entries' pictures made on a small pool of workers: the picture file decoded, the shell's
+// icon for the target, the existence checks behind the generic icon. Whatever a target's volume
+// does, the interface thread only hands requests over and takes the results as they come back
+// through its mailbox.
+//
+// Requests line up by volume: one picture per volume is made at a time, so a share that hangs
+// holds one worker and the pictures on the local disks go on with the other. Each line, and all
+// of them together, hold only so many requests; one that finds no room is refused and asked for
+// again when its entry is shown again.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/image_list.h"
+#include "model/ui_mailbox.h"
+#include "model/work_pool.h"
+
+struct PictureWorkerLimits {
+    int threads = 2;                   // pictures from local disks take a millisecond or two
+    std::size_t waiting = 32;          // requests taken beyond those being made, in all lines
+    std::size_t waitingPerVolume = 8;  // of those, behind the one being made for the same volume
+};
+
+class PictureWorkers final : public PictureMaking {
+public:
+    // `resolver` is called on the workers, several at a time, and kept by them as long as they
+    // need it. Results come back through `mailbox`. The start and end hooks run on every worker
+    // thread (COM).
+    PictureWorkers(std::shared_ptr<PictureResolver> resolver, std::shared_ptr<UiMailbox> mailbox,
+                   PictureWorkerLimits limits = {}, WorkPool::Task threadStart = {}, WorkPool::Task threadEnd = {});
+    // Takes no more requests and waits for none: a worker that hangs ends on its own.
+    ~PictureWorkers() override;
+    PictureWorkers(const PictureWorkers&) = delete;
+    PictureWorkers& operator=(const PictureWorkers&) = delete;
+
+    [[nodiscard]] Pixels Placeholder(const ImageSource& source) override;
+    [[nodiscard]] bool Start(const ImageSource& source, std::function<void(Pixels)> done) override;
+
+    [[nodiscard]] const WorkPool& Pool() const { return pool_; }
+    // Requests taken and not yet made.
+    [[nodiscard]] std::size_t Taken() const;
+
+    // The line a picture waits in: the volumes of its picture file and of its target.
+    [[nodiscard]] static std::string LineOf(const ImageSource& source);
+
+private:
+    struct Lines;
+
+    PictureWorkerLimits limits_;
+    std::shared_ptr<PictureResolver> resolver_;
+    std::shared_ptr<UiMailbox> mailbox_;
+    std::shared_ptr<Lines> lines_;
+    WorkPool pool_;
+};
