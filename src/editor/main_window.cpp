@@ -33,7 +33,6 @@
 #include "tray/popup_menu_win32.h"
 #include "tray/systray_win32.h"
 #include "win/errors.h"
-#include "win/menu_file_association.h"
 #include "win/program_folder.h"
 #include "win/text.h"
 #include "win/theme_manifest.h"
@@ -49,7 +48,7 @@ constexpr int kAddToMenuControlId = 103, kShowMenuControlId = 104;
 constexpr int kAddToMenuLeft = 3480, kAddToMenuTop = 0, kAddToMenuWidth = 975, kAddToMenuHeight = 345;
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1IntervalMs = 50;
-// Adds the tray icon once the window has been drawn (see Load); after kTmrDrag.
+// Adds the tray icon and registers the menu files once the window has been drawn (see Load).
 constexpr UINT_PTR kTrayIconTimer = kTmrDrag + 1;
 constexpr char kStatusPanelKey[] = "Item1";
 // The load step leaves this many twips between the tree and the status bar.
@@ -189,15 +188,14 @@ int MainWindow::Run() {
 // The load step. Every step goes on whatever the one before it did.
 void MainWindow::Load() {
     CreateControls();
-    // 1. The hidden tray window, which takes the icon's messages from now on. Adding the icon waits
-    //    on the shell (tens of milliseconds), so it comes after the window has been drawn: a timer
-    //    ticks only once no window of the thread waits to be painted.
+    // 1. and 2. The hidden tray window, which takes the icon's messages from now on. Adding the icon
+    //    and registering the menu files both wait on the shell (the notice of a changed association
+    //    starts a process under Wine), so they follow, in this order, once the window has been
+    //    drawn: a timer ticks only once no window of the thread waits to be painted.
     sysTray_ = std::make_unique<SysTrayWindow>(module_, hwnd_, [this](const SysTrayEvent& event) {
         if (event.kind == SysTrayEventKind::MouseUp) mSysTray_SysTrayMouseUp(event.button);
     });
-    if (!SetTimer(hwnd_, kTrayIconTimer, USER_TIMER_MINIMUM, nullptr)) sysTray_->AddIcon();
-    // 2.
-    win::RegisterMenuFileType(programFolder_);
+    if (!SetTimer(hwnd_, kTrayIconTimer, USER_TIMER_MINIMUM, nullptr)) AddTrayIconAndRegister();
     // 3. The hand-off receiver takes WM_COPYDATA from the window's creation on; what arrives
     //    waits until this copy's own command line has been carried out (the command queue holds it).
     // 4. Later copies find the window by its mark.
@@ -404,26 +402,6 @@ void MainWindow::Unload() {
     unloader_.Unload(*this, settings_, handedOff_);
 }
 
-// A button released over the tray icon.
-void MainWindow::mSysTray_SysTrayMouseUp(int button) {
-    switch (SysTrayMouseUpActionFor(button, dialogOpen_)) {
-        case SysTrayMouseUpAction::PopUpTrayMenu: {
-            POINT pointer{};
-            IgnoreFailure(GetCursorPos(&pointer));
-            PopupMenu* menu = views_.LauncherMenu();
-            if (!menu) return;
-            ApplyTrayMenuMode(*menu);
-            ShowAtScreenPoint(*menu, pointer.x, pointer.y, true);
-            return;
-        }
-        case SysTrayMouseUpAction::ShowMainWindow:
-            ShowCommand();
-            return;
-        case SysTrayMouseUpAction::Nothing:
-            return;
-    }
-}
-
 void MainWindow::CloseHelpWindows() {
     // HTML Help is loaded only here, and only where it is installed.
     HMODULE help = LoadLibraryW(L"hhctrl.ocx");
@@ -515,7 +493,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (wParam == kTrayIconTimer) {
                 IgnoreFailure(KillTimer(hwnd_, kTrayIconTimer));
-                if (sysTray_) sysTray_->AddIcon();
+                AddTrayIconAndRegister();
                 return 0;
             }
             if (wParam != kTimer1) break;

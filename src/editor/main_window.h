@@ -85,6 +85,8 @@ private:
 
     void Load();
     void CreateControls();
+    // After the first drawing: the tray icon, then the menu files' association.
+    void AddTrayIconAndRegister();
     void Layout(int marginTwips);
     // Dragging in the tree and dropping onto it from other programs; released before the tree goes.
     void CreateDragAndDrop();

@@ -1,5 +1,5 @@
 // The main window's side of the commands: what a command text (the command line, a later copy's
-// hand-off, the receivers) and the dispatcher ask of the window.
+// hand-off, the receivers) and the dispatcher ask of the window, and what follows its first drawing.
 
 #include "editor/main_window.h"
 
@@ -8,6 +8,8 @@
 #include "model/menu_items.h"
 #include "tray/launcher_menu.h"
 #include "tray/popup_menu_win32.h"
+#include "tray/systray_win32.h"
+#include "win/menu_file_association.h"
 #include "win/errors.h"
 #include "win/text.h"
 
@@ -92,4 +94,29 @@ void MainWindow::RestoreWindow() {
 
 PlacementWindow& MainWindow::PlacementOfWindow() {
     return *placement_;
+}
+
+void MainWindow::AddTrayIconAndRegister() {
+    if (sysTray_) sysTray_->AddIcon();
+    win::RegisterMenuFileType(programFolder_);
+}
+
+// A button released over the tray icon.
+void MainWindow::mSysTray_SysTrayMouseUp(int button) {
+    switch (SysTrayMouseUpActionFor(button, dialogOpen_)) {
+        case SysTrayMouseUpAction::PopUpTrayMenu: {
+            POINT pointer{};
+            IgnoreFailure(GetCursorPos(&pointer));
+            PopupMenu* menu = views_.LauncherMenu();
+            if (!menu) return;
+            ApplyTrayMenuMode(*menu);
+            ShowAtScreenPoint(*menu, pointer.x, pointer.y, true);
+            return;
+        }
+        case SysTrayMouseUpAction::ShowMainWindow:
+            ShowCommand();
+            return;
+        case SysTrayMouseUpAction::Nothing:
+            return;
+    }
 }

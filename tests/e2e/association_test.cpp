@@ -155,6 +155,8 @@ TEST_F(AssociationTest, EveryStartWritesTheNineEntriesWithTheirExactData) {
     WriteRawValue(HKEY_CLASSES_ROOT, kClass + "\\shell\\open\\command", "", REG_EXPAND_SZ, WideBytes("%other% x"));
     const std::string executable = ProgramFolder() + "\\TovrinKits.exe";
     Start(executable);
+    // Registered once the window has been drawn.
+    EXPECT_TRUE(PumpUntil([&] { return Entries() == Expected(executable, REG_SZ); }, kChangeTimeoutMs));
     EXPECT_EQ(Entries(), Expected(executable, REG_SZ));
 }
 
@@ -164,6 +166,8 @@ TEST_F(AssociationTest, EveryStartWritesTheNineEntriesWithTheirExactData) {
 TEST_F(AssociationTest, APercentInTheProgramFolderMakesTheCommandExpandable) {
     const std::string executable = CopyProgram("Tk 100%", "TovrinKits.exe");
     Start(executable);
+    // Registered once the window has been drawn.
+    EXPECT_TRUE(PumpUntil([&] { return Entries() == Expected(executable, REG_EXPAND_SZ); }, kChangeTimeoutMs));
     EXPECT_EQ(Entries(), Expected(executable, REG_EXPAND_SZ));
 }
 
@@ -172,6 +176,8 @@ TEST_F(AssociationTest, APercentInTheProgramFolderMakesTheCommandExpandable) {
 TEST_F(AssociationTest, ARenamedProgramInAFolderWithBlanksIsStartedForItsMenuFiles) {
     const std::string executable = CopyProgram("Tovrin Kits 2", "Launcher.exe");
     Start(executable);
+    // Registered once the window has been drawn.
+    EXPECT_TRUE(PumpUntil([&] { return Entries() == Expected(executable, REG_SZ); }, kChangeTimeoutMs));
     EXPECT_EQ(Entries(), Expected(executable, REG_SZ));
     Close();
 
