@@ -173,7 +173,9 @@ void PrintReport(const Samples& samples, const std::vector<int>& sizes, int sess
     };
 
     table.Add({"minimal exe: start -> window shown (floor)", samples.Of("floor.window", 0), "s", "", "", ""});
+    ratioRow("  the same with the program's libraries and manifest", "floor.linked", 0, "floor.window", 0, 0);
     ratioRow("TovrinKits, empty menu: start -> window shown", "tk.empty", 0, "floor.window", 0, 1.2);
+    ratioRow("  as a share of the minimal exe with the same libraries", "tk.empty", 0, "floor.linked", 0, 0);
     for (int size : sizes) {
         ratioRow("plain program " + Entries(size) + ": start -> shown, every item in", "plain.open", size,
                  "floor.window", 0, 0);
@@ -182,6 +184,7 @@ void PrintReport(const Samples& samples, const std::vector<int>& sizes, int sess
                  "floor.window", 0, limit);
         ratioRow("  the same, as a share of the plain program's", "tk.open", size, "plain.open", size,
                  size == 10000 ? 0.7 : 0);
+        ratioRow("  as a share of the minimal exe with the same libraries", "tk.open", size, "floor.linked", 0, 0);
         ratioRow("  of which start -> shown with the top level", "tk.shown", size, "floor.window", 0, 0);
     }
     if (flat > 0) {

@@ -128,8 +128,9 @@ bool BenchSession::Prepare() {
     std::wstring own = buffer;
     own.resize(own.find_last_of(L'\\') + 1);
     floorWindow_ = own + L"tk_floor_window.exe";
+    floorLinked_ = own + L"tk_floor_linked.exe";
     floorPlain_ = own + L"tk_floor_plain.exe";
-    for (const std::wstring& exe : {program_, floorWindow_, floorPlain_}) {
+    for (const std::wstring& exe : {program_, floorWindow_, floorLinked_, floorPlain_}) {
         if (!Exists(exe)) {
             std::fprintf(stderr, "missing: %s\n", win::Narrow(exe).c_str());
             return false;
@@ -194,6 +195,7 @@ void BenchSession::WarmUp() {
     Samples unrecorded;
     const int smallest = *std::min_element(options_.sizes.begin(), options_.sizes.end());
     MeasureFloorWindow(0, unrecorded);
+    MeasureFloorWindow(0, unrecorded, true);
     MeasureEmptyStart(0, unrecorded);
     MeasurePlain(0, unrecorded, Name(smallest, false), smallest, false);
     MeasureOpen(0, unrecorded, Name(smallest, false), smallest, false);
@@ -201,6 +203,7 @@ void BenchSession::WarmUp() {
 
 void BenchSession::RunOnce(int run, Samples& samples) {
     MeasureFloorWindow(run, samples);
+    MeasureFloorWindow(run, samples, true);
     MeasureEmptyStart(run, samples);
     for (int size : options_.sizes) {
         const bool session = size == options_.session;
@@ -219,9 +222,11 @@ void BenchSession::Close(observe::Process& process, HWND window) {
     if (!process.WaitForExit(120)) std::printf("  !! the program did not end when closed; it was ended\n");
 }
 
-void BenchSession::MeasureFloorWindow(int run, Samples& samples) {
+void BenchSession::MeasureFloorWindow(int run, Samples& samples, bool linked) {
+    const std::wstring& exe = linked ? floorLinked_ : floorWindow_;
+    const char* figure = linked ? "floor.linked" : "floor.window";
     observe::Process process;
-    const double start = process.Start(floorWindow_, Quoted(floorWindow_));
+    const double start = process.Start(exe, Quoted(exe));
     HWND window = nullptr;
     const double shown = PollUntil(
         [&] {
@@ -230,10 +235,10 @@ void BenchSession::MeasureFloorWindow(int run, Samples& samples) {
         },
         kPatience);
     if (start < 0 || shown < 0) {
-        Warn("minimal exe", 0);
+        Warn(linked ? "minimal exe with the libraries" : "minimal exe", 0);
     } else {
-        samples.Add(run, "floor.window", 0, shown - start);
-        Report(run, "floor.window", 0, shown - start);
+        samples.Add(run, figure, 0, shown - start);
+        Report(run, figure, 0, shown - start);
     }
     Close(process, window);
 }

@@ -55,7 +55,8 @@ private:
     bool MakeMenu(const std::string& name, int entries, bool flat);
     bool WriteMenu(const Menu& menu) const;
 
-    void MeasureFloorWindow(int run, Samples& samples);
+    // The minimal exe, or (`linked`) the minimal exe with the program's libraries and manifest.
+    void MeasureFloorWindow(int run, Samples& samples, bool linked = false);
     void MeasureEmptyStart(int run, Samples& samples);
     void MeasurePlain(int run, Samples& samples, const std::string& name, int entries, bool session);
     void MeasureOpen(int run, Samples& samples, const std::string& name, int entries, bool session);
@@ -70,7 +71,7 @@ private:
     static void Close(observe::Process& process, HWND window);
 
     BenchOptions options_;
-    std::wstring program_, floorWindow_, floorPlain_;
+    std::wstring program_, floorWindow_, floorLinked_, floorPlain_;
     std::wstring work_;  // the working folder, with a backslash at the end
     MenuTargets targets_;
     std::map<std::string, Menu> menus_;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the end-to-end benchmark's chart from its CSV: the time from start to the shown, filled
-window against the number of entries, for the program and the two floors (median of the runs,
+window against the number of entries, for the program and the floors (median of the runs,
 with the range from the fastest to the slowest run).
 
 usage: bench/chart.py e2e.csv performance.png
@@ -51,6 +51,10 @@ def main(source, target):
     if floor and sizes:
         m = statistics.median(floor)
         ax.plot(sizes, [m] * len(sizes), "k:", label="minimal exe: empty window shown")
+        linked = values.get(("floor.linked", 0))
+        if linked:
+            ax.plot(sizes, [statistics.median(linked)] * len(sizes), "k--", linewidth=0.8,
+                    label="minimal exe with the program's libraries and manifest")
         for factor, name in ((1.5, "1.5x"), (4, "4x")):
             ax.plot(sizes, [m * factor] * len(sizes), color="grey", linewidth=0.6, linestyle="-.")
             ax.annotate(name + " minimal", (sizes[0], m * factor), fontsize=7, color="grey",

@@ -4,6 +4,7 @@
 // started until the observer sees the result on the screen:
 //
 //   floor.window      the minimal exe: its window shown and painted
+//   floor.linked      the same exe with the program's libraries in its import table and its manifest
 //   tk.empty          TovrinKits with no menu: its window shown and painted
 //   plain.open N      the plain program with a menu of N entries: shown, painted, every top-level item in
 //   tk.shown N        TovrinKits /f with that menu: shown, painted, every top-level entry in the tree

@@ -16,7 +16,7 @@ if [ $# -gt 0 ] && [ "${1#--}" = "$1" ]; then build=$1; shift; fi
 cd "$root"
 bash scripts/setup.sh --bench
 [ -f "$build/CMakeCache.txt" ] || cmake --preset win32 -B "$build" >/dev/null
-cmake --build "$build" --target TovrinKits tk_keepalive tk_floor_window tk_floor_plain tk_e2e_bench >/dev/null
+cmake --build "$build" --target TovrinKits tk_keepalive tk_floor_window tk_floor_linked tk_floor_plain tk_e2e_bench >/dev/null
 build=$(cd "$build" && pwd)  # Wine takes only absolute paths
 
 # What is measured is what is shipped: the program folder as built, with the debug information
@@ -26,9 +26,10 @@ measured="$build/bench-measured"
 rm -rf "$measured"
 mkdir -p "$measured"
 cp -r "$build/TovrinKits" "$measured/TovrinKits"
-cp "$build/bench/tk_e2e_bench.exe" "$build/bench/tk_floor_window.exe" "$build/bench/tk_floor_plain.exe" "$measured/"
+cp "$build/bench/tk_e2e_bench.exe" "$build/bench/tk_floor_window.exe" "$build/bench/tk_floor_linked.exe" \
+    "$build/bench/tk_floor_plain.exe" "$measured/"
 i686-w64-mingw32-strip --strip-debug "$measured/TovrinKits/TovrinKits.exe" "$measured/tk_floor_window.exe" \
-    "$measured/tk_floor_plain.exe"
+    "$measured/tk_floor_linked.exe" "$measured/tk_floor_plain.exe"
 
 results="$build/bench-results"
 mkdir -p "$results"
