@@ -95,6 +95,7 @@ public:
     void SetResolver(PictureResolver* resolver) { resolver_ = resolver; }
     // Entries' pixels are made on these workers from now on; null makes them here again.
     void SetPictureMaking(PictureMaking* making) { making_ = making; }
+    [[nodiscard]] bool MakesOffThread() const { return making_ != nullptr; }
     void AddObserver(ImageListObserver* observer);
     void RemoveObserver(ImageListObserver* observer);
 

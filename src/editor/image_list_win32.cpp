@@ -14,6 +14,8 @@ constexpr wchar_t kWorkerClass[] = L"TovrinKitsPictureWorker";
 constexpr UINT_PTR kMakePicturesTimer = 1;
 // Pictures are made for this long per timer tick, unless the user's input arrives first.
 constexpr auto kSlice = std::chrono::milliseconds(40);
+// Handing requests to the workers takes microseconds each; they refuse once their lines are full.
+constexpr auto kHandOverBudget = std::chrono::milliseconds(5);
 
 // Where an image stands in the list besides an index: not put in yet, or refused by the list.
 constexpr int kNotPlaced = -1;
@@ -125,6 +127,10 @@ void ImageListMirror::Prefetch(const std::vector<std::string_view>& keys) {
         const ImageId image = model_.Find(key);
         if (image != kNoImage && !model_.IsResolved(image)) Queue(later_, image);
     }
+}
+
+void ImageListMirror::StartQueued() {
+    if (model_.MakesOffThread()) MakeQueued(kHandOverBudget);
 }
 
 // At least one picture per call, then as many as the budget allows while no input waits.

@@ -52,6 +52,11 @@ public:
     // leaves them to that call. Pictures the workers refuse stay queued until a picture comes back.
     bool MakeQueued(std::chrono::milliseconds budget);
     [[nodiscard]] bool Idle() const { return urgent_.empty() && later_.empty() && !making_; }
+    // Hands what is queued to the workers now rather than at the next timer tick, as far as they
+    // take it: after a tree is built, the first rows' pictures are made while the window is still
+    // being shown. Without workers nothing happens here: made on this thread, the pictures would
+    // hold the window up.
+    void StartQueued();
 
     // The rows' queue holds at most this many pictures: the oldest requests, for rows most likely
     // scrolled away since, give way, and are queued again when their rows are shown again.

@@ -137,6 +137,8 @@ MainWindow::MainWindow(HINSTANCE module, std::string ownArgumentText)
 
 MainWindow::~MainWindow() {
     if (hwnd_) ::DestroyWindow(hwnd_);
+    // Not cut off by the process's end half-way through the system's calls.
+    if (registration_.joinable()) registration_.join();
 }
 
 bool MainWindow::Create() {

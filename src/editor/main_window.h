@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "win/window_thunk.h"
 #include "app/hand_off.h"
@@ -144,6 +145,7 @@ private:
     HWND hwnd_ = nullptr;
     std::string ownText_;
     std::string programFolder_;
+    std::thread registration_;  // the menu files' association, written after the first drawing
     win::WindowsCodePage codePage_;
     CommandQueue commands_;
     HandOffReceiver handOff_{codePage_, commands_};

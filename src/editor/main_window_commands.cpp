@@ -3,6 +3,8 @@
 
 #include "editor/main_window.h"
 
+#include <system_error>
+
 #include "editor/hand_over_windows_win32.h"
 #include "editor/window_placement_win32.h"
 #include "model/menu_items.h"
@@ -98,7 +100,14 @@ PlacementWindow& MainWindow::PlacementOfWindow() {
 
 void MainWindow::AddTrayIconAndRegister() {
     if (sysTray_) sysTray_->AddIcon();
-    win::RegisterMenuFileType(programFolder_);
+    // On a thread of its own: the shell's notice starts a process under Wine, which would keep
+    // this thread from the entries' pictures for tens of milliseconds. The window's end waits for it.
+    if (registration_.joinable()) return;
+    try {
+        registration_ = std::thread([folder = programFolder_] { win::RegisterMenuFileType(folder); });
+    } catch (const std::system_error&) {
+        win::RegisterMenuFileType(programFolder_);
+    }
 }
 
 // A button released over the tray icon.

@@ -88,8 +88,9 @@ void TreeViewMirror::OnEndUpdate() {
     PrefetchTopLevel();
 }
 
-// After a build the top level is what the tree lists and what the launcher menu shows first:
-// its pictures are made while the program waits, after the rows on the screen.
+// After a build the top level is what the tree lists and what the launcher menu shows first: its
+// pictures go to the workers at once, in the order of the rows, and are made while the window is
+// shown; the rows the user scrolls to come first from then on.
 void TreeViewMirror::PrefetchTopLevel() {
     std::vector<std::string_view> keys;
     for (NodeId top : model_.TopLevel()) {
@@ -98,6 +99,7 @@ void TreeViewMirror::PrefetchTopLevel() {
             keys.push_back(model_.Node(child).image);
     }
     images_.Prefetch(keys);
+    images_.StartQueued();
 }
 
 void TreeViewMirror::OnCleared() {

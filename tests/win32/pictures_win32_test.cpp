@@ -502,6 +502,52 @@ TEST(ImageListMirror, PicturesFromTheWorkersReplaceThePlaceholdersWhenTheyComeBa
     }
 }
 
+namespace {
+
+// Workers that take the first `room` requests and refuse the rest, noting what they took.
+class RecordingMaking final : public PictureMaking {
+public:
+    explicit RecordingMaking(std::size_t room) : room_(room) {}
+    Pixels Placeholder(const ImageSource&) override { return {}; }
+    bool Start(const ImageSource& source, std::function<void(Pixels)>) override {
+        if (started.size() >= room_) return false;
+        started.push_back(source.target);
+        return true;
+    }
+    std::vector<std::string> started;
+
+private:
+    std::size_t room_;
+};
+
+}  // namespace
+
+// After a tree is built, its top level's pictures go to the workers at once, in their order and
+// as far as the workers take them, without waiting for a timer tick or a repaint. Without workers
+// nothing is made there: made on the interface thread, they would hold the window up.
+TEST(ImageListMirror, StartQueuedHandsThePrefetchedPicturesToTheWorkersAtOnce) {
+    FakePictureMaker placeholders;
+    ImageList model;
+    win::ImageListMirror mirror(model, placeholders);
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 5; ++i) {
+        keys.push_back("M" + std::to_string(i));
+        model.Add(keys.back(), ImageSource::Entry("", "C:\\" + std::to_string(i)));
+    }
+    mirror.Prefetch(std::vector<std::string_view>(keys.begin(), keys.end()));
+
+    mirror.StartQueued();
+    for (const std::string& key : keys) EXPECT_FALSE(model.IsResolved(model.Find(key))) << key;
+    EXPECT_TRUE(placeholders.calls.empty());
+    EXPECT_FALSE(mirror.Idle());
+
+    RecordingMaking workers(3);
+    model.SetPictureMaking(&workers);
+    mirror.StartQueued();
+    EXPECT_EQ(workers.started, (std::vector<std::string>{"C:\\1", "C:\\2", "C:\\3"}));
+    EXPECT_FALSE(mirror.Idle()) << "the two refused wait for a picture to come back";
+}
+
 // The program's own workers: the shell's icon of a folder, made on a worker with the real
 // platform calls and handed back through the mailbox window.
 TEST(ImageListMirror, TheProgramsWorkersMakeTheShellIconOfATarget) {
