@@ -206,12 +206,17 @@ void TreeViewMirror::InsertWaiting() {
         }
         level.swap(next);
     }
-    // The rest wait for their parents to open; a parent on the screen shows its button meanwhile.
+    // The rest wait for their parents to open; a parent on the screen shows its button meanwhile,
+    // set once however many children wait under it (the control takes each change to an item as
+    // a change to the rows, which costs a parent of thousands of entries seconds).
+    std::vector<char> flagged(items_.size(), 0);
     for (NodeId node : waitingList_) {
         if (node >= insertWaiting_.size() || !insertWaiting_[node] || !model_.Exists(node)) continue;
         insertWaiting_[node] = 0;
         const NodeId parent = model_.Node(node).parent;
-        if (parent != kNoNode && ItemOf(parent) && !Opened(parent)) SetChildrenFlag(parent);
+        if (parent == kNoNode || parent >= flagged.size() || flagged[parent]) continue;
+        flagged[parent] = 1;
+        if (ItemOf(parent) && !Opened(parent)) SetChildrenFlag(parent);
     }
     insertWaiting_.clear();
     waitingList_.clear();

@@ -440,3 +440,36 @@ TEST_F(RealTree, ACollapsedBranchGoesIntoTheControlWhenItFirstOpens) {
     EXPECT_THAT(Texts(Children(Item("M4"))), ElementsAre("Jazz"));
     EXPECT_TRUE(tree.Node(tree.Find("M4")).expanded);
 }
+
+namespace {
+
+// Counts the item changes the tree control is sent.
+int gSetItems = 0;
+WNDPROC gTreeProcedure = nullptr;
+LRESULT CALLBACK CountSetItems(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TVM_SETITEMW) ++gSetItems;
+    return CallWindowProcW(gTreeProcedure, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+// Children added in one batch under a branch that has not opened set its button once, not once
+// per child: the control takes every change to an item as a change to its rows, which for a
+// parent of thousands of entries cost seconds.
+TEST_F(RealTree, ABatchOfChildrenUnderAClosedBranchSetsItsButtonOnce) {
+    Store(1, "M0", "Archive");
+    views.BuildViews();
+    ASSERT_NE(Item("M1"), nullptr);
+    gSetItems = 0;
+    gTreeProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountSetItems)));
+    {
+        TreeUpdate batch(tree);
+        for (int i = 2; i <= 501; ++i) tree.Add(tree.Find("M1"), "M" + std::to_string(i), "Box", "");
+    }
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gTreeProcedure));
+    EXPECT_EQ(gSetItems, 1);
+    EXPECT_EQ(Item("M2"), nullptr) << "the children wait for the branch to open";
+    TreeView_Expand(control, Item("M1"), TVE_EXPAND);
+    EXPECT_EQ(Texts(Children(Item("M1"))).size(), 500u);
+}
