@@ -245,6 +245,8 @@ TEST_F(SettingsTest, OkStoresTheBoxesAndWritesAndRemovesAllThreeKindsOfEntries) 
 // The switches stored by hand are read with the next command line, here a later copy's.
 TEST_F(SettingsTest, TheDialogShowsTheSwitchesReadWithTheLastCommandLine) {
     Start();
+    // The window shows once the start's own command line has been carried out, switches read.
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window_) != FALSE; }, kStartTimeoutMs));
     StoreSetting(L"Settings", L"Startup", "0");
     StoreSetting(L"Settings", L"ShowinIE", "True");
     StoreSetting(L"Settings", L"ShowinFE", "something");
