@@ -12,6 +12,10 @@ namespace {
 
 constexpr wchar_t kWorkerClass[] = L"TovrinKitsPictureWorker";
 constexpr UINT_PTR kMakePicturesTimer = 1;
+// Pictures that come back from the workers one by one are shown together, a few times a second:
+// a repaint per picture would keep the interface thread drawing the tree again and again.
+constexpr UINT_PTR kPicturesChangedTimer = 2;
+constexpr UINT kPicturesChangedMs = 50;
 // Pictures are made for this long per timer tick, unless the user's input arrives first.
 constexpr auto kSlice = std::chrono::milliseconds(40);
 
@@ -59,6 +63,7 @@ ImageListMirror::~ImageListMirror() {
     model_.RemoveObserver(this);
     if (worker_) {
         KillTimer(worker_.get(), kMakePicturesTimer);
+        KillTimer(worker_.get(), kPicturesChangedTimer);
         SetWindowLongPtrW(worker_.get(), GWLP_USERDATA, 0);
     }
 }
@@ -78,6 +83,18 @@ LRESULT CALLBACK ImageListMirror::WorkerProcedure(HWND hwnd, UINT message, WPARA
             }
         } catch (...) {
             // A picture that cannot be made stays a placeholder; nothing unwinds into the system.
+        }
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kPicturesChangedTimer) {
+        KillTimer(hwnd, kPicturesChangedTimer);
+        auto* self = reinterpret_cast<ImageListMirror*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!self) return 0;
+        self->changePending_ = false;
+        try {
+            if (self->changed_) self->changed_();
+        } catch (...) {
+            // Whoever shows the pictures repaints at its next chance.
         }
         return 0;
     }
@@ -265,9 +282,17 @@ void ImageListMirror::OnResolved(ImageId image) {
     if (std::exchange(stalled_, false)) Schedule();
     if (!model_.IsResolved(image)) return;
     Place(image);
-    // Also for a picture made outside the queue (the popup asked for it), and once for a refused
-    // one, whose row drops its placeholder.
-    if (changed_) changed_();
+    // Also for a picture made outside the queue (the popup asked for it, or it came back from the
+    // workers), and once for a refused one, whose row drops its placeholder. Made in the queue, it
+    // is shown when the batch is through; else with the others that come in at about that time.
+    if (!changed_) return;
+    if (making_ || !worker_) {
+        changed_();
+        return;
+    }
+    if (changePending_) return;
+    changePending_ = SetTimer(worker_.get(), kPicturesChangedTimer, kPicturesChangedMs, nullptr) != 0;
+    if (!changePending_) changed_();
 }
 
 }  // namespace win

@@ -91,6 +91,7 @@ private:
     bool scheduled_ = false;
     bool making_ = false;           // MakeQueued is running
     bool stalled_ = false;          // all that waits was refused by the workers
+    bool changePending_ = false;    // pictures came in: changed_ is called shortly
     unsigned generation_ = 0;       // counts OnCleared, which ends the batch being made
     std::function<void()> changed_;
 };
