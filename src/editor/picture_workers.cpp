@@ -100,7 +100,7 @@ std::string PictureWorkers::LineOf(const ImageSource& source) {
 
 bool PictureWorkers::Start(const ImageSource& source, std::function<void(Pixels)> done) {
     // The job owns what it uses: it may run, or be dropped, after this object has gone.
-    Lines::Job job = [resolver = resolver_, mailbox = mailbox_, source, done = std::move(done)]() mutable {
+    return Run(source, [resolver = resolver_, mailbox = mailbox_, source, done = std::move(done)]() mutable {
         Pixels pixels;
         try {
             pixels = resolver->Resolve(source);
@@ -114,7 +114,11 @@ bool PictureWorkers::Start(const ImageSource& source, std::function<void(Pixels)
             }
         }
         mailbox->Post([done = std::move(done), pixels = std::move(pixels)]() mutable { done(std::move(pixels)); });
-    };
+    });
+}
+
+bool PictureWorkers::Run(const ImageSource& source, std::function<void()> work) {
+    if (!work) return false;
     std::string key = LineOf(source);
     // Held while the pool is asked, so that no request waits in a line that no runner serves.
     std::lock_guard lock(lines_->mutex);
@@ -126,7 +130,7 @@ bool PictureWorkers::Start(const ImageSource& source, std::function<void(Pixels)
         // (A runner still on its way to a worker takes one of the waiting requests.)
         const std::size_t onTheirWay = static_cast<std::size_t>(line.runners) - line.running.size();
         if (width == 1 && line.waiting.size() >= onTheirWay + limits_.waitingPerVolume) return false;
-        line.waiting.push_back(std::move(job));
+        line.waiting.push_back(std::move(work));
         ++lines_->taken;
         return true;
     }
@@ -136,7 +140,7 @@ bool PictureWorkers::Start(const ImageSource& source, std::function<void(Pixels)
     } else {
         ++line.runners;
     }
-    line.waiting.push_back(std::move(job));
+    line.waiting.push_back(std::move(work));
     ++lines_->taken;
     return true;
 }

@@ -43,8 +43,13 @@ public:
 
     [[nodiscard]] Pixels Placeholder(const ImageSource& source) override;
     [[nodiscard]] bool Start(const ImageSource& source, std::function<void(Pixels)> done) override;
+    // Other work on an entry's picture (the item dialog's preview), in the line of `source`'s
+    // volumes and within the same bounds. `work` owns what it uses and hands its result back
+    // itself, through the mailbox. False when it was refused.
+    [[nodiscard]] bool Run(const ImageSource& source, std::function<void()> work);
 
     [[nodiscard]] const WorkPool& Pool() const { return pool_; }
+    [[nodiscard]] const std::shared_ptr<UiMailbox>& Mailbox() const { return mailbox_; }
     // Requests taken and not yet made.
     [[nodiscard]] std::size_t Taken() const;
 
