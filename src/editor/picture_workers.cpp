@@ -126,10 +126,13 @@ bool PictureWorkers::Run(const ImageSource& source, std::function<void()> work) 
     Lines::Line& line = lines_->lines[key];
     const int width = lines_->Width(line, Lines::Clock::now());
     if (line.runners >= width) {
-        // Every runner the line may have is at work: the request waits for one, within the line's share.
-        // (A runner still on its way to a worker takes one of the waiting requests.)
+        // Every runner the line may have is at work: the request waits for one, within the line's
+        // share. A quick volume may hang all the same before it is found slow: even then it holds
+        // only half of the places, and the other volumes' pictures still find room. (A runner
+        // still on its way to a worker takes one of the waiting requests.)
         const std::size_t onTheirWay = static_cast<std::size_t>(line.runners) - line.running.size();
-        if (width == 1 && line.waiting.size() >= onTheirWay + limits_.waitingPerVolume) return false;
+        const std::size_t share = width == 1 ? limits_.waitingPerVolume : std::max<std::size_t>(1, limits_.waiting / 2);
+        if (line.waiting.size() >= onTheirWay + share) return false;
         line.waiting.push_back(std::move(work));
         ++lines_->taken;
         return true;

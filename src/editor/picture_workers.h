@@ -25,7 +25,8 @@
 struct PictureWorkerLimits {
     int threads = 3;                   // a volume that answers quickly may use all but one
     std::size_t waiting = 64;          // requests taken beyond those being made, in all lines
-    std::size_t waitingPerVolume = 8;  // of those, behind a volume that makes one at a time
+    std::size_t waitingPerVolume = 8;  // of those, behind a volume that makes one at a time (and
+                                       // half of them behind one that makes several)
     std::chrono::milliseconds slowCall{400};  // a call that runs longer marks its volume slow
 };
 

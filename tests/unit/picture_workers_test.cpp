@@ -350,3 +350,22 @@ TEST(PictureWorkerVolumes, AVolumeWhoseCallRunsLongIsMadeOneAtATime) {
     fixture.volumes->ReleaseAll();
     ASSERT_TRUE(fixture.PumpUntilResolved({fifth, sixth}));
 }
+
+// A volume that answered quickly and then hangs, with many pictures asked for before it could be
+// found slow, takes only its share of the requests: the pictures of the other volumes still find
+// room.
+TEST(PictureWorkerVolumes, AQuickVolumeThatHangsLeavesRoomForTheOthers) {
+    VolumeWidth fixture(std::chrono::seconds(60));
+    ASSERT_TRUE(fixture.PumpUntilResolved({fixture.Ask("M1", "C:\\first.txt")}));
+
+    fixture.volumes->Hang("C:\\hangs\\");
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        const ImageId image = fixture.list.Add("H" + std::to_string(i), ImageSource::Entry("", "C:\\hangs\\" + std::to_string(i)));
+        refused += fixture.list.Request(image) == PictureRequest::Refused;
+    }
+    EXPECT_GT(refused, 0);
+    ASSERT_TRUE(fixture.volumes->WaitForHanging(2));
+    const ImageId elsewhere = fixture.Ask("M2", "D:\\elsewhere.txt");
+    ASSERT_TRUE(fixture.PumpUntilResolved({elsewhere}));
+}
