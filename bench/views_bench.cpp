@@ -14,7 +14,9 @@
 //              file too; first the platform's own calls on such paths are timed, and how long a
 //              hand-off of such a path and the opening of such an entry hold the interface thread
 //
-// usage: tk_views_bench.exe [shape:entries | entries ...]   (a bare number is shallow)
+// usage: tk_views_bench.exe [--pictures-here] [shape:entries | entries ...]   (a bare number is shallow)
+//   --pictures-here  makes the entries' pictures on the interface thread, without the workers,
+//                    for a comparison
 
 #include <windows.h>
 #include <shellapi.h>
@@ -56,6 +58,8 @@ const char* const kOfflineTargets[] = {"\\\\192.0.2.1\\share\\x", "Q:\\nothing"}
 const char* const kOfflinePictures[] = {"\\\\192.0.2.1\\share\\pic.bmp", "Q:\\pic.jpg"};
 
 enum class Shape { Shallow, Deep, Top, Folder, Offline };
+
+bool picturesHere = false;
 
 const char* Name(Shape shape) {
     switch (shape) {
@@ -193,6 +197,7 @@ void Measure(Shape shape, int entries) {
         return;
     }
     gMenuItems = filled;
+    if (picturesHere) window.Views().SetPictureMaking(nullptr);
     window.Views().BuildViews();
     UpdateWindow(window.Handle());
     const auto shown = Clock::now();
@@ -248,7 +253,10 @@ bool ParseShape(std::string_view text, Shape& shape, int& entries) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> runs;
-    for (int i = 1; i < argc; ++i) runs.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--pictures-here") picturesHere = true;
+        else runs.emplace_back(argv[i]);
+    }
     if (runs.empty())
         runs = {"shallow:1000", "shallow:10000", "shallow:20000", "deep:20000", "deep:100000", "top:20000", "folder:20000",
                 "offline:1000"};

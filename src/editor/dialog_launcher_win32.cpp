@@ -12,7 +12,8 @@ std::unique_ptr<ItemDialog> WindowsDialogLauncher::NewItemDialog() {
     ItemDialogServices services{parts_.views,    parts_.window, parts_.settings,     parts_.fileSystem,
                                 memory_,         parts_.programFolder,
                                 parts_.programTitle ? parts_.programTitle() : std::string()};
-    auto dialog = std::make_unique<ItemDialogWindow>(parts_.module, parts_.owner, std::move(services));
+    auto dialog = std::make_unique<ItemDialogWindow>(parts_.module, parts_.owner, std::move(services),
+                                                     parts_.pictureWorkers);
     if (!dialog->Handle()) {
         parts_.window.SetDialogOpen(false);
         return nullptr;

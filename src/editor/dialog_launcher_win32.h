@@ -16,6 +16,8 @@
 
 namespace win {
 
+class WindowsPictureWorkers;
+
 struct DialogParts {
     HINSTANCE module;
     HWND owner;  // the main window
@@ -28,6 +30,8 @@ struct DialogParts {
     std::function<std::string()> programTitle;
     // Makes the settings dialog; null when its window cannot be made.
     std::function<std::unique_ptr<SettingsDialog>()> newSettingsDialog;
+    // Where the item dialog's preview is made; none: on the interface thread.
+    WindowsPictureWorkers* pictureWorkers = nullptr;
 };
 
 class WindowsDialogLauncher final : public DialogLauncher {

@@ -12,6 +12,10 @@ namespace {
 
 constexpr wchar_t kWorkerClass[] = L"TovrinKitsPictureWorker";
 constexpr UINT_PTR kMakePicturesTimer = 1;
+// Pictures that come back from the workers one by one are shown together, a few times a second:
+// a repaint per picture would keep the interface thread drawing the tree again and again.
+constexpr UINT_PTR kPicturesChangedTimer = 2;
+constexpr UINT kPicturesChangedMs = 50;
 // Pictures are made for this long per timer tick, unless the user's input arrives first.
 constexpr auto kSlice = std::chrono::milliseconds(40);
 // Handing requests to the workers takes microseconds each; they refuse once their lines are full.
@@ -61,6 +65,7 @@ ImageListMirror::~ImageListMirror() {
     model_.RemoveObserver(this);
     if (worker_) {
         KillTimer(worker_.get(), kMakePicturesTimer);
+        KillTimer(worker_.get(), kPicturesChangedTimer);
         SetWindowLongPtrW(worker_.get(), GWLP_USERDATA, 0);
     }
 }
@@ -83,7 +88,27 @@ LRESULT CALLBACK ImageListMirror::WorkerProcedure(HWND hwnd, UINT message, WPARA
         }
         return 0;
     }
+    if (message == WM_TIMER && wParam == kPicturesChangedTimer) {
+        KillTimer(hwnd, kPicturesChangedTimer);
+        auto* self = reinterpret_cast<ImageListMirror*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!self) return 0;
+        self->changePending_ = false;
+        self->FlushChanged();
+        return 0;
+    }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// Tells whoever shows the pictures about those that came in since the last time.
+void ImageListMirror::FlushChanged() noexcept {
+    std::vector<ImageId> changed;
+    changed.swap(changedImages_);
+    try {
+        if (changed_)
+            for (ImageId image : changed) changed_(image);
+    } catch (...) {
+        // Whoever shows the pictures repaints at its next chance.
+    }
 }
 
 // A timer rather than posted messages: its ticks come only when no other message waits, so the
@@ -271,9 +296,19 @@ void ImageListMirror::OnResolved(ImageId image) {
     if (std::exchange(stalled_, false)) Schedule();
     if (!model_.IsResolved(image)) return;
     Place(image);
-    // Also for a picture made outside the queue (the popup asked for it), and once for a refused
-    // one, whose row drops its placeholder.
-    if (changed_) changed_(image);
+    // Also for a picture made outside the queue (the popup asked for it, or it came back from the
+    // workers), and once for a refused one, whose row drops its placeholder. Made in the queue, it
+    // is shown at once (the batch ends in one repaint); else with the others that come in at about
+    // that time, so a stream of pictures from the workers is drawn a few times a second.
+    if (!changed_) return;
+    if (making_ || !worker_) {
+        changed_(image);
+        return;
+    }
+    changedImages_.push_back(image);
+    if (changePending_) return;
+    changePending_ = SetTimer(worker_.get(), kPicturesChangedTimer, kPicturesChangedMs, nullptr) != 0;
+    if (!changePending_) FlushChanged();
 }
 
 }  // namespace win

@@ -75,6 +75,7 @@ public:
 private:
     static LRESULT CALLBACK WorkerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
     void Schedule();
+    void FlushChanged() noexcept;
     int PlaceholderIndex(GenericIcon icon);
     int Store(const Pixels& pixels, int reuse);
     void Place(ImageId image);
@@ -97,6 +98,8 @@ private:
     bool scheduled_ = false;
     bool making_ = false;           // MakeQueued is running
     bool stalled_ = false;          // all that waits was refused by the workers
+    bool changePending_ = false;    // pictures came in: changed_ is called shortly
+    std::vector<ImageId> changedImages_;  // those pictures, for changed_
     unsigned generation_ = 0;       // counts OnCleared, which ends the batch being made
     std::function<void(ImageId)> changed_;
 };

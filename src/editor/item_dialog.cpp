@@ -74,7 +74,7 @@ bool ItemDetails::LoadItem(std::string_view key) {
     picturePath_ = entry->Image;
     if (!picturePath_.empty()) {
         // A picture that cannot be loaded leaves the preview empty; its path is stored again on OK.
-        if (!view_.ShowPictureFile(picturePath_)) view_.ClearPreview();
+        view_.ShowEntryPicture(picturePath_);
     } else {
         // The target's own icon, as the tree shows it; no picture is stored for it.
         view_.ShowTargetIcon(entry->FilePath);
@@ -126,7 +126,7 @@ void ItemDetails::ShowKindFields(int position) {
 // path: the entry then names the program's picture, and shows it once the file is back.
 void ItemDetails::UseDefaultPicture(std::string_view relative) {
     picturePath_ = services_.programFolder + std::string(relative);
-    if (!view_.ShowPictureFile(picturePath_)) view_.ClearPreview();
+    view_.ShowEntryPicture(picturePath_);
 }
 
 void ItemDetails::cmdBrowseFile_Click() {

@@ -76,9 +76,15 @@ public:
     virtual void ShowPathButton(bool shown) = 0;
 
     // The preview. A picture file shown stretched; false, with the preview emptied, when it cannot
-    // be loaded as a picture.
+    // be loaded as a picture. It is decoded here and now, waiting for the file's volume: only for
+    // a file the user has just picked.
     virtual bool ShowPictureFile(std::string_view path) = 0;
-    // The icon that the shell shows for a target (as the tree shows the entry without a picture).
+    // An entry's picture file, decoded away from the interface thread (its volume may not answer):
+    // the preview empties now and shows the picture once it is in, or stays empty when the file
+    // is no picture. Whatever the preview is told later wins over it.
+    virtual void ShowEntryPicture(std::string_view path) = 0;
+    // The icon that the shell shows for a target (as the tree shows the entry without a picture),
+    // made as ShowEntryPicture does; the generic picture of the target's kind shows until then.
     virtual void ShowTargetIcon(std::string_view target) = 0;
     virtual void ClearPreview() = 0;
 

@@ -14,6 +14,9 @@ namespace {
 
 // A picture file is decoded at most this large on a side; the preview is far smaller.
 constexpr int kLargestDecodedSide = 512;
+// A preview the workers had no room for is asked for again after this long.
+constexpr UINT_PTR kPreviewRetryTimer = 1;
+constexpr UINT kPreviewRetryMs = 250;
 // Where the kind list's pictures let the list show through.
 constexpr COLORREF kKindPictureMask = RGB(255, 0, 255);
 constexpr int kKindPictureIds[] = {IDB_KIND_FOLDER, IDB_KIND_FILE, IDB_KIND_WEBSITE};
@@ -50,12 +53,14 @@ HIMAGELIST MakeKindPictures(HINSTANCE module) {
 
 }  // namespace
 
-ItemDialogWindow::ItemDialogWindow(HINSTANCE module, HWND owner, ItemDialogServices services)
+ItemDialogWindow::ItemDialogWindow(HINSTANCE module, HWND owner, ItemDialogServices services,
+                                   WindowsPictureWorkers* workers)
     : module_(module),
       owner_(owner),
       details_(*this, services),
       pictureMaker_(module),
-      targetIcons_(services.fileSystem, pictureMaker_) {
+      targetIcons_(services.fileSystem, pictureMaker_),
+      workers_(workers) {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_USEREX_CLASSES | ICC_STANDARD_CLASSES;
@@ -143,6 +148,15 @@ INT_PTR ItemDialogWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case WM_CLOSE:
             // The close box: as Cancel.
             details_.cmdCancel_Click();
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kPreviewRetryTimer) return FALSE;
+            KillTimer(hwnd_, kPreviewRetryTimer);
+            if (previewRefused_) {
+                const ImageSource source = std::move(*previewRefused_);
+                previewRefused_.reset();
+                MakePreview(source);
+            }
             return TRUE;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -260,25 +274,64 @@ void ItemDialogWindow::ShowPathButton(bool shown) {
     IgnoreFailure(ShowWindow(Control(IDC_ITEM_BROWSE_FILE), shown ? SW_SHOW : SW_HIDE));
 }
 
+// The picker's check of a file just chosen: decoded here, since the user waits for the answer.
 bool ItemDialogWindow::ShowPictureFile(std::string_view path) {
     auto picture = DecodePictureFile(path, kLargestDecodedSide);
-    if (!picture) return false;
-    preview_.Set(std::move(*picture));
-    IgnoreFailure(InvalidateRect(Control(IDC_ITEM_ICON), nullptr, FALSE));
+    if (!picture) return false;  // the preview stays as it is, as does the entry's picture
+    ++previewChanges_;
+    previewRefused_.reset();
+    SetPreview(std::move(*picture));
     return true;
 }
 
+void ItemDialogWindow::ShowEntryPicture(std::string_view path) {
+    ClearPreview();
+    MakePreview(ImageSource::Entry(std::string(path), {}));
+}
+
 void ItemDialogWindow::ShowTargetIcon(std::string_view target) {
-    Pixels icon = targetIcons_.Resolve(ImageSource::Entry({}, std::string(target)));
-    if (icon.size() != kPicturePixelCount) {
-        ClearPreview();
+    ClearPreview();
+    const ImageSource source = ImageSource::Entry({}, std::string(target));
+    // The generic picture of the target's kind, from its text alone, until the shell's icon is in.
+    Pixels standIn = targetIcons_.Placeholder(source);
+    if (standIn.size() == kPicturePixelCount) SetPreview(PictureData{kPictureSize, kPictureSize, std::move(standIn)});
+    MakePreview(source);
+}
+
+void ItemDialogWindow::MakePreview(const ImageSource& source) {
+    const bool ofFile = !source.picture.empty();
+    if (!workers_) {
+        std::optional<PictureData> picture;
+        if (ofFile) {
+            picture = DecodePictureFile(source.picture, kLargestDecodedSide);
+        } else if (Pixels icon = targetIcons_.Resolve(source); icon.size() == kPicturePixelCount) {
+            picture = PictureData{kPictureSize, kPictureSize, std::move(icon)};
+        }
+        if (picture) SetPreview(std::move(*picture));
         return;
     }
-    preview_.Set(PictureData{kPictureSize, kPictureSize, std::move(icon)});
+    const std::uint64_t asked = previewChanges_;
+    const std::weak_ptr<const int> alive = alive_;
+    const bool started = workers_->StartPreview(
+        source, kLargestDecodedSide, [this, alive, asked](std::optional<PictureData> picture) {
+            // The dialog may be gone, or show something else by now.
+            if (alive.expired() || asked != previewChanges_ || !picture) return;
+            SetPreview(std::move(*picture));
+        });
+    if (!started && hwnd_) {
+        previewRefused_ = source;
+        IgnoreFailure(SetTimer(hwnd_, kPreviewRetryTimer, kPreviewRetryMs, nullptr));
+    }
+}
+
+void ItemDialogWindow::SetPreview(PictureData picture) {
+    preview_.Set(std::move(picture));
     IgnoreFailure(InvalidateRect(Control(IDC_ITEM_ICON), nullptr, FALSE));
 }
 
 void ItemDialogWindow::ClearPreview() {
+    ++previewChanges_;
+    previewRefused_.reset();
     preview_.Clear();
     IgnoreFailure(InvalidateRect(Control(IDC_ITEM_ICON), nullptr, FALSE));
 }

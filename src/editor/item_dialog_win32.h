@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "editor/entry_pictures.h"
 #include "editor/item_dialog.h"
 #include "editor/picture_preview_win32.h"
+#include "editor/picture_workers_win32.h"
 #include "editor/pictures_win32.h"
 #include "win/unique.h"
 
@@ -24,8 +26,10 @@ namespace win {
 class ItemDialogWindow final : public ItemDialog, private ItemDialogView {
 public:
     // Creates the dialog hidden, owned by `owner`, and runs its opening steps. Handle() is null when
-    // the window could not be made.
-    ItemDialogWindow(HINSTANCE module, HWND owner, ItemDialogServices services);
+    // the window could not be made. The entries' pictures in the preview are made on `workers`;
+    // without them, here.
+    ItemDialogWindow(HINSTANCE module, HWND owner, ItemDialogServices services,
+                     WindowsPictureWorkers* workers = nullptr);
     ~ItemDialogWindow() override;
     ItemDialogWindow(const ItemDialogWindow&) = delete;
     ItemDialogWindow& operator=(const ItemDialogWindow&) = delete;
@@ -63,8 +67,13 @@ private:
     void SetPathLabel(std::string_view text) override;
     void ShowPathButton(bool shown) override;
     bool ShowPictureFile(std::string_view path) override;
+    void ShowEntryPicture(std::string_view path) override;
     void ShowTargetIcon(std::string_view target) override;
     void ClearPreview() override;
+    // Asks for the preview of an entry's picture (file or target icon); it shows when it is in,
+    // unless the preview has been changed meanwhile.
+    void MakePreview(const ImageSource& source);
+    void SetPreview(PictureData picture);
     std::optional<std::string> PickFile(std::string_view filter, std::string_view title,
                                         std::string_view startFolder) override;
     std::optional<std::string> PickFolder(std::string_view title, unsigned flags) override;
@@ -79,6 +88,10 @@ private:
     WindowsPictureMaker pictureMaker_;
     EntryPictureResolver targetIcons_;
     PicturePreview preview_;
+    WindowsPictureWorkers* workers_;
+    std::uint64_t previewChanges_ = 0;            // tells a preview's answer from a later one's
+    std::optional<ImageSource> previewRefused_;   // asked again shortly: the workers were full
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);  // expires with the dialog
     Unique<HFONT, &DeleteObject> headingFont_;
     Unique<HIMAGELIST, &ImageList_Destroy> kindPictures_;
     bool modal_ = false;

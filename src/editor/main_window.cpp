@@ -286,7 +286,8 @@ void MainWindow::CreateControls() {
         },
         [this] {
             return win::NewSettingsDialog(module_, hwnd_, settings_, switches_, codePage_, prompts_, programFolder_);
-        }});
+        },
+        pictureWorkers_.get()});
     documentCommands_ = std::make_unique<MenuDocumentCommands>(*menuDocument_);
     dispatcher_ = std::make_unique<Dispatcher>(views_, static_cast<DispatchWindow&>(*this), *documentCommands_,
                                                settings_, prompts_, shell_, *dialogs_);

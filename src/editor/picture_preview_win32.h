@@ -5,22 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 #include <vector>
 
+#include "editor/pictures_win32.h"
+
 namespace win {
-
-// Premultiplied 0xAARRGGBB pixels, top row first.
-struct PictureData {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-};
-
-// A picture file (BMP, ICO, JPEG, GIF, PNG) decoded with WIC; of an icon file the largest image. A
-// side longer than `maxSide` is scaled down first, keeping the proportions. Nothing when the file
-// cannot be decoded.
-[[nodiscard]] std::optional<PictureData> DecodePictureFile(std::string_view path, int maxSide);
 
 class PicturePreview {
 public:

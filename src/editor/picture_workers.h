@@ -4,11 +4,15 @@
 // does, the interface thread only hands requests over and takes the results as they come back
 // through its mailbox.
 //
-// Requests line up by volume: one picture per volume is made at a time, so a share that hangs
-// holds one worker and the pictures on the local disks go on with the other. Each line, and all
-// of them together, hold only so many requests; one that finds no room is refused and asked for
-// again when its entry is shown again.
+// Requests line up by volume (of the picture file and of the target). A volume is taken at its
+// word only once it has answered: until one of its calls has come back within `slowCall`, and
+// again once one has run longer, its pictures are made one at a time, so a share that hangs holds
+// one worker and the pictures elsewhere go on with the others. A volume that answers quickly (the
+// local disks) may use every worker but one. Each line, and all of them together, hold only so
+// many requests; one that finds no room is refused and asked for again when its entry is shown
+// again.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,9 +23,11 @@
 #include "model/work_pool.h"
 
 struct PictureWorkerLimits {
-    int threads = 2;                   // pictures from local disks take a millisecond or two
-    std::size_t waiting = 32;          // requests taken beyond those being made, in all lines
-    std::size_t waitingPerVolume = 8;  // of those, behind the one being made for the same volume
+    int threads = 3;                   // a volume that answers quickly may use all but one
+    std::size_t waiting = 64;          // requests taken beyond those being made, in all lines
+    std::size_t waitingPerVolume = 8;  // of those, behind a volume that makes one at a time (and
+                                       // half of them behind one that makes several)
+    std::chrono::milliseconds slowCall{400};  // a call that runs longer marks its volume slow
 };
 
 class PictureWorkers final : public PictureMaking {
@@ -38,8 +44,13 @@ public:
 
     [[nodiscard]] Pixels Placeholder(const ImageSource& source) override;
     [[nodiscard]] bool Start(const ImageSource& source, std::function<void(Pixels)> done) override;
+    // Other work on an entry's picture (the item dialog's preview), in the line of `source`'s
+    // volumes and within the same bounds. `work` owns what it uses and hands its result back
+    // itself, through the mailbox. False when it was refused.
+    [[nodiscard]] bool Run(const ImageSource& source, std::function<void()> work);
 
     [[nodiscard]] const WorkPool& Pool() const { return pool_; }
+    [[nodiscard]] const std::shared_ptr<UiMailbox>& Mailbox() const { return mailbox_; }
     // Requests taken and not yet made.
     [[nodiscard]] std::size_t Taken() const;
 

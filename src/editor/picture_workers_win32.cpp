@@ -30,10 +30,32 @@ std::shared_ptr<PictureResolver> MakeWorkerPictureResolver(HMODULE module) {
 
 WindowsPictureWorkers::WindowsPictureWorkers(HMODULE module, PictureWorkerLimits limits) {
     if (!mailbox_.Ready()) return;
-    workers_ = std::make_unique<PictureWorkers>(MakeWorkerPictureResolver(module), mailbox_.Mailbox(), limits,
-                                                EnterComOnThisThread, LeaveComOnThisThread);
+    resolver_ = MakeWorkerPictureResolver(module);
+    workers_ = std::make_unique<PictureWorkers>(resolver_, mailbox_.Mailbox(), limits, EnterComOnThisThread,
+                                                LeaveComOnThisThread);
 }
 
 WindowsPictureWorkers::~WindowsPictureWorkers() { mailbox_.Mailbox()->Close(); }
+
+bool WindowsPictureWorkers::StartPreview(const ImageSource& source, int maxSide,
+                                         std::function<void(std::optional<PictureData>)> done) {
+    if (!workers_) return false;
+    // The work owns what it uses: it may run, or be dropped, after the dialog and this object went.
+    return workers_->Run(source, [resolver = resolver_, mailbox = mailbox_.Mailbox(), source, maxSide,
+                                  done = std::move(done)]() mutable {
+        std::optional<PictureData> picture;
+        try {
+            if (!source.picture.empty()) {
+                picture = DecodePictureFile(source.picture, maxSide);
+            } else {
+                Pixels icon = resolver->Resolve(source);
+                if (icon.size() == kPicturePixelCount) picture = PictureData{kPictureSize, kPictureSize, std::move(icon)};
+            }
+        } catch (...) {
+            picture.reset();  // nothing to show
+        }
+        mailbox->Post([done = std::move(done), picture = std::move(picture)]() mutable { done(std::move(picture)); });
+    });
+}
 
 }  // namespace win

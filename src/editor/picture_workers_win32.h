@@ -5,9 +5,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "editor/picture_workers.h"
+#include "editor/pictures_win32.h"
 #include "win/mailbox_window.h"
 
 namespace win {
@@ -29,8 +32,16 @@ public:
     // pictures are then made on the interface thread, as before there were workers).
     [[nodiscard]] PictureMaking* Making() { return workers_.get(); }
 
+    // The item dialog's preview of an entry's picture, made on the same workers: the picture file
+    // decoded at most `maxSide` on a side, or else the target's icon as the tree shows it. `done`
+    // runs on the interface thread with it (nothing: the file is no picture) unless the program
+    // closes first. False when nothing was started (the workers are full, or there are none).
+    [[nodiscard]] bool StartPreview(const ImageSource& source, int maxSide,
+                                    std::function<void(std::optional<PictureData>)> done);
+
 private:
     MailboxWindow mailbox_;
+    std::shared_ptr<PictureResolver> resolver_;
     std::unique_ptr<PictureWorkers> workers_;
 };
 

@@ -157,60 +157,65 @@ Pixels LoadIconResourcePixels(HMODULE module, int resourceId) {
     return pixels;
 }
 
+namespace {
+
+// Which image of a file with several to take (see DecodePictureFile).
+UINT ChooseFrame(IWICBitmapDecoder& decoder, UINT frames, int preferredSide) {
+    const auto rank = [preferredSide](UINT w, UINT h) -> long long {
+        if (preferredSide <= 0) return -static_cast<long long>(w) * h;
+        const UINT side = std::min(w, h);
+        if (side == static_cast<UINT>(preferredSide)) return 0;
+        if (side > static_cast<UINT>(preferredSide)) return side;
+        return 1'000'000LL - side;
+    };
+    UINT best = 0;
+    bool found = false;
+    long long bestRank = 0;
+    for (UINT i = 0; i < frames; ++i) {
+        ComPtr<IWICBitmapFrameDecode> frame;
+        UINT w = 0, h = 0;
+        if (FAILED(decoder.GetFrame(i, frame.Put())) || FAILED(frame->GetSize(&w, &h))) continue;
+        const long long r = rank(w, h);
+        if (!found || r < bestRank) {
+            found = true;
+            bestRank = r;
+            best = i;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 // A factory of its own for every picture: the workers call in on several threads, and each picture
 // is decoded where it is asked for.
-std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path) {
+std::optional<PictureData> DecodePictureFile(std::string_view path, int maxSide, int preferredSide) {
+    if (path.empty() || maxSide <= 0) return std::nullopt;
     const ComApartment com;
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(factory.Put()))))
         return std::nullopt;
-
     ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromFilename(Widen(path).c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, decoder.Put())))
+                                                  WICDecodeMetadataCacheOnDemand, decoder.Put())))
         return std::nullopt;
-
-    // An icon file holds several sizes: take 16 x 16 when it is there, else the smallest larger
-    // one, else the largest.
     UINT frames = 0;
     if (FAILED(decoder->GetFrameCount(&frames)) || frames == 0) return std::nullopt;
-    UINT best = 0;
-    if (frames > 1) {
-        auto rank = [](UINT w, UINT h) -> long long {
-            const UINT side = std::min(w, h);
-            if (side == kPictureSize) return 0;
-            if (side > kPictureSize) return side;
-            return 1'000'000LL - side;
-        };
-        long long bestRank = -1;
-        for (UINT i = 0; i < frames; ++i) {
-            ComPtr<IWICBitmapFrameDecode> frame;
-            UINT w = 0, h = 0;
-            if (FAILED(decoder->GetFrame(i, frame.Put())) || FAILED(frame->GetSize(&w, &h))) continue;
-            const long long r = rank(w, h);
-            if (bestRank < 0 || r < bestRank) {
-                bestRank = r;
-                best = i;
-            }
-        }
-    }
     ComPtr<IWICBitmapFrameDecode> frame;
-    if (FAILED(decoder->GetFrame(best, frame.Put()))) return std::nullopt;
-
+    if (FAILED(decoder->GetFrame(frames > 1 ? ChooseFrame(*decoder.Get(), frames, preferredSide) : 0, frame.Put())))
+        return std::nullopt;
     ComPtr<IWICBitmapSource> converted;
     if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Put())))
         return std::nullopt;
     UINT width = 0, height = 0;
     if (FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0) return std::nullopt;
 
-    // A photograph is first brought near the size it is shown at by WIC's scaler; the last step
-    // averages, so the little picture is not a sample of single pixels.
     IWICBitmapSource* source = converted.Get();
     ComPtr<IWICBitmapScaler> scaler;
-    constexpr UINT kWorkingSide = 8 * kPictureSize;
-    if (width > kWorkingSide || height > kWorkingSide) {
-        const double scale = std::min(static_cast<double>(kWorkingSide) / width, static_cast<double>(kWorkingSide) / height);
+    const UINT limit = static_cast<UINT>(maxSide);
+    if (width > limit || height > limit) {
+        const double scale = std::min(static_cast<double>(limit) / width, static_cast<double>(limit) / height);
         const UINT w = std::max(1u, static_cast<UINT>(width * scale)), h = std::max(1u, static_cast<UINT>(height * scale));
         if (FAILED(factory->CreateBitmapScaler(scaler.Put())) ||
             FAILED(scaler->Initialize(converted.Get(), w, h, WICBitmapInterpolationModeFant)))
@@ -219,11 +224,24 @@ std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path
         width = w;
         height = h;
     }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    if (FAILED(source->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size() * 4),
-                                  reinterpret_cast<BYTE*>(pixels.data()))))
+    PictureData picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.pixels.resize(static_cast<std::size_t>(width) * height);
+    if (FAILED(source->CopyPixels(nullptr, width * 4, static_cast<UINT>(picture.pixels.size() * 4),
+                                  reinterpret_cast<BYTE*>(picture.pixels.data()))))
         return std::nullopt;
-    return FitPicture(pixels.data(), static_cast<int>(width), static_cast<int>(height));
+    return picture;
+}
+
+// An icon file's 16 x 16 image when it has one. A photograph is first brought near the size it is
+// shown at by WIC's scaler; the last step averages, so the little picture is not a sample of
+// single pixels.
+std::optional<Pixels> WindowsPictureMaker::LoadPictureFile(std::string_view path) {
+    constexpr int kWorkingSide = 8 * kPictureSize;
+    const auto picture = DecodePictureFile(path, kWorkingSide, kPictureSize);
+    if (!picture) return std::nullopt;
+    return FitPicture(picture->pixels.data(), picture->width, picture->height);
 }
 
 // Many targets share one system icon (every folder, every text file): each is drawn once.

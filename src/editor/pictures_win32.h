@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "editor/entry_pictures.h"
 #include "editor/picture.h"
@@ -39,6 +40,21 @@ bool DrawIconPixels(HICON icon, Pixels& box);
 // and leaves `box` as it was when the shell has no icon for it (a web address, a missing file).
 // As FindShellIcon, it waits for the path's volume.
 bool DrawFileIcon(std::string_view path, Pixels& box);
+
+// Premultiplied 0xAARRGGBB pixels, top row first.
+struct PictureData {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+// A picture file (BMP, ICO, JPEG, GIF, PNG) decoded with WIC. Of a file with several images (an
+// icon file) the one `preferredSide` on its shorter side, else the smallest larger one, else the
+// largest; with no preferred side (0), the largest. A side longer than `maxSide` is scaled down
+// first, keeping the proportions. Nothing when the file cannot be decoded. It waits for the
+// file's volume: the program calls it from its workers, and on the interface thread only for a
+// file the user has just picked. Any thread (with COM, which it takes for the call when the
+// thread has none).
+[[nodiscard]] std::optional<PictureData> DecodePictureFile(std::string_view path, int maxSide, int preferredSide = 0);
 
 // The 16 x 16 image of an icon resource of `module`, premultiplied; empty when there is none.
 [[nodiscard]] Pixels LoadIconResourcePixels(HMODULE module, int resourceId);

@@ -5,10 +5,9 @@
 void UiMailbox::Post(Job job) {
     std::unique_lock lock(mutex_);
     if (closed_ || !job) return;  // a dropped job goes with the argument, after the lock is released
-    const bool first = jobs_.empty();
     jobs_.push_back(std::move(job));
     // Under the lock, so that no wake follows a Close: the window it posts to may be gone.
-    if (first && wake_) wake_();
+    if (!woken_ && wake_) woken_ = wake_();
 }
 
 std::size_t UiMailbox::RunPosted() {
@@ -17,6 +16,7 @@ std::size_t UiMailbox::RunPosted() {
         std::lock_guard lock(mutex_);
         if (closed_) return 0;
         jobs.swap(jobs_);
+        woken_ = false;
     }
     std::size_t ran = 0;
     while (!jobs.empty()) {

@@ -15,9 +15,11 @@ class UiMailbox {
 public:
     using Job = std::function<void()>;
 
-    // `wake` is called, from the posting thread, when a job arrives in an empty mailbox; it must
-    // not block (it posts a message).
-    explicit UiMailbox(std::function<void()> wake = {}) : wake_(std::move(wake)) {}
+    // `wake` is called, from the posting thread, when a job arrives and the interface thread has not
+    // been woken since it last ran the jobs; it must not block (it posts a message), and answers
+    // whether the wake went out. One that did not (a full message queue) is tried again with the
+    // next job, so that the jobs never wait for a wake that will not come.
+    explicit UiMailbox(std::function<bool()> wake = {}) : wake_(std::move(wake)) {}
     UiMailbox(const UiMailbox&) = delete;
     UiMailbox& operator=(const UiMailbox&) = delete;
 
@@ -33,6 +35,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<Job> jobs_;
-    std::function<void()> wake_;
+    std::function<bool()> wake_;
+    bool woken_ = false;  // a wake went out that RunPosted has not answered yet
     bool closed_ = false;
 };

@@ -24,7 +24,7 @@ MailboxWindow::MailboxWindow() {
     // Posting never blocks the worker, and the mailbox calls this only until it is closed, which
     // happens before the window goes.
     mailbox_ = std::make_shared<UiMailbox>([window] {
-        if (window) IgnoreFailure(PostMessageW(window, kJobsPosted, 0, 0));
+        return window && PostMessageW(window, kJobsPosted, 0, 0) != FALSE;
     });
     if (window_) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -112,7 +112,10 @@ TEST(WorkPool, ATaskThatThrowsLeavesItsThreadWorkingAndEveryThreadRunsItsStartAn
 
 TEST(UiMailbox, RunsWhatWorkersPostInOrderWakingOncePerBatchAndNothingAfterClose) {
     std::atomic<int> wakes{0};
-    UiMailbox mailbox([&] { ++wakes; });
+    UiMailbox mailbox([&] {
+        ++wakes;
+        return true;
+    });
     std::vector<std::string> ran;
     std::thread worker([&] {
         for (int i = 0; i < 3; ++i) mailbox.Post([&ran, i] { ran.push_back("job " + std::to_string(i)); });
@@ -135,4 +138,25 @@ TEST(UiMailbox, RunsWhatWorkersPostInOrderWakingOncePerBatchAndNothingAfterClose
     EXPECT_EQ(mailbox.RunPosted(), 0u);
     EXPECT_EQ(ran.back(), "after");
     EXPECT_EQ(wakes.load(), 3);
+}
+
+// The interface thread's message queue may be full: a wake that did not go out is tried again
+// with the next job, rather than leaving every job after it waiting for good.
+TEST(UiMailbox, AWakeThatDidNotGoOutIsTriedAgainWithTheNextJob) {
+    int wakes = 0;
+    bool queueFull = true;
+    UiMailbox mailbox([&] {
+        ++wakes;
+        return !queueFull;
+    });
+    int ran = 0;
+    mailbox.Post([&] { ++ran; });
+    EXPECT_EQ(wakes, 1);
+    queueFull = false;
+    mailbox.Post([&] { ++ran; });
+    EXPECT_EQ(wakes, 2);
+    mailbox.Post([&] { ++ran; });
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(mailbox.RunPosted(), 3u);
+    EXPECT_EQ(ran, 3);
 }

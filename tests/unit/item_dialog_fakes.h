@@ -41,6 +41,7 @@ public:
     int focusCalls = 0;
     Preview preview;
     std::set<std::string> loadable;  // picture files that load
+    int decodedHere = 0;             // picture files decoded on the interface thread (ShowPictureFile)
     std::deque<std::optional<std::string>> fileAnswers, folderAnswers;
     struct FilePick {
         std::string filter, title, start;
@@ -68,9 +69,13 @@ public:
     void SetPathLabel(std::string_view text) override { pathLabel = text; }
     void ShowPathButton(bool shown) override { pathButtonShown = shown; }
     bool ShowPictureFile(std::string_view file) override {
+        ++decodedHere;
         if (!loadable.contains(std::string(file))) return false;
         preview = Preview::Picture(std::string(file));
         return true;
+    }
+    void ShowEntryPicture(std::string_view file) override {
+        preview = loadable.contains(std::string(file)) ? Preview::Picture(std::string(file)) : Preview::Empty();
     }
     void ShowTargetIcon(std::string_view target) override { preview = Preview::TargetIcon(std::string(target)); }
     void ClearPreview() override { preview = Preview::Empty(); }

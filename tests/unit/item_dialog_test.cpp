@@ -160,6 +160,7 @@ TEST_F(ItemDialogTest, AMissingDefaultPictureLeavesThePreviewEmptyAndThePathSet)
     Pick(kKindFolder);
     EXPECT_EQ(view.preview, Preview::Empty());
     EXPECT_EQ(dialog->PicturePath(), kFolderBmp);
+    EXPECT_EQ(view.decodedHere, 0);
 }
 
 // LoadItem shows the entry's own picture and then selects its kind: the picture stays, while label
@@ -181,6 +182,7 @@ TEST_P(LoadedKind, KeepsTheEntrysPictureAndShowsItsKind) {
     EXPECT_EQ(view.path, "https://example.org/");
     EXPECT_EQ(dialog->PicturePath(), "C:\\Pictures\\mine.bmp");
     EXPECT_EQ(view.preview, Preview::Picture("C:\\Pictures\\mine.bmp"));
+    EXPECT_EQ(view.decodedHere, 0);  // made away from the interface thread: its volume may not answer
     EXPECT_EQ(view.selected, expected.selected);
     EXPECT_EQ(view.pathLabel, expected.label);
     EXPECT_EQ(view.pathButtonShown, expected.pathButton);

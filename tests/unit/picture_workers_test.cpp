@@ -122,8 +122,8 @@ TEST_F(BackgroundPictures, TheViewsComeUpWithStandInsAndEachPictureFillsInWhenIt
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "\\\\192.0.2.1\\share\\x"), 1);
 }
 
-// One picture per volume is made at a time: a share that hangs holds one worker, and the pictures
-// of the local disk come in meanwhile.
+// A volume that has not answered yet is made one picture at a time: a share that hangs holds one
+// worker, and the pictures of the local disk come in meanwhile.
 TEST_F(BackgroundPictures, AShareThatHangsHoldsOneWorkerWhileTheLocalPicturesComeIn) {
     volumes->Hang("\\\\nas\\");
     for (int id = 1; id <= 5; ++id) Store(id, "\\\\nas\\share\\" + std::to_string(id));
@@ -264,4 +264,108 @@ TEST(PictureWorkersClosing, GoWithoutWaitingAndWhatComesLaterIsDropped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(volumes->Hanging(), 0);
     EXPECT_EQ(mailbox->RunPosted(), 0u);
+}
+
+namespace {
+
+// An image list whose entries' pictures are made on three workers, a call that runs longer than
+// `slowCall` marking its volume slow.
+struct VolumeWidth {
+    explicit VolumeWidth(std::chrono::milliseconds slowCall)
+        : workers(std::make_shared<HangingResolver>(volumes), mailbox, {3, 32, 8, slowCall}) {
+        list.SetPictureMaking(&workers);
+    }
+    ~VolumeWidth() { volumes->ReleaseAll(); }
+
+    ImageId Ask(const std::string& key, const std::string& target) {
+        const ImageId image = list.Add(key, ImageSource::Entry("", target));
+        EXPECT_EQ(list.Request(image), PictureRequest::Waiting) << key;
+        return image;
+    }
+    bool PumpUntilResolved(std::initializer_list<ImageId> images) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            mailbox->RunPosted();
+            if (std::all_of(images.begin(), images.end(), [&](ImageId image) { return list.IsResolved(image); }))
+                return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::shared_ptr<HangingVolumes> volumes = std::make_shared<HangingVolumes>();
+    std::shared_ptr<UiMailbox> mailbox = std::make_shared<UiMailbox>();
+    PictureWorkers workers;
+    ImageList list;
+};
+
+}  // namespace
+
+// A volume that has answered quickly (a local disk) is not made to wait for itself: its pictures
+// are made on every worker but one. So when it then hangs after all, the last worker still makes
+// the pictures of the other volumes.
+TEST(PictureWorkerVolumes, AVolumeThatAnswersQuicklyUsesEveryWorkerButOne) {
+    VolumeWidth fixture(std::chrono::seconds(60));
+    ASSERT_TRUE(fixture.PumpUntilResolved({fixture.Ask("M1", "C:\\first.txt")}));
+
+    fixture.volumes->Hang("C:\\hangs\\");
+    const ImageId second = fixture.Ask("M2", "C:\\hangs\\2.txt");
+    const ImageId third = fixture.Ask("M3", "C:\\hangs\\3.txt");
+    const ImageId fourth = fixture.Ask("M4", "C:\\hangs\\4.txt");
+    ASSERT_TRUE(fixture.volumes->WaitForHanging(2));
+    const ImageId elsewhere = fixture.Ask("M5", "D:\\elsewhere.txt");
+    ASSERT_TRUE(fixture.PumpUntilResolved({elsewhere}));
+    EXPECT_EQ(fixture.volumes->Hanging(), 2);
+    EXPECT_EQ(fixture.workers.Pool().Threads(), 3);
+
+    fixture.volumes->ReleaseAll();
+    ASSERT_TRUE(fixture.PumpUntilResolved({second, third, fourth}));
+    EXPECT_EQ(*fixture.list.Get(fourth).pixels, ShellPicture("C:\\hangs\\4.txt"));
+}
+
+// Once one of its calls has run longer than the threshold, a volume's pictures are made one at a
+// time again, until one of them answers quickly once more.
+TEST(PictureWorkerVolumes, AVolumeWhoseCallRunsLongIsMadeOneAtATime) {
+    VolumeWidth fixture(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fixture.PumpUntilResolved({fixture.Ask("M1", "C:\\first.txt")}));
+
+    fixture.volumes->Hang("C:\\hangs\\");
+    const ImageId second = fixture.Ask("M2", "C:\\hangs\\2.txt");
+    ASSERT_TRUE(fixture.volumes->WaitForHanging(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const ImageId third = fixture.Ask("M3", "C:\\hangs\\3.txt");
+    const ImageId fourth = fixture.Ask("M4", "C:\\hangs\\4.txt");
+    const ImageId elsewhere = fixture.Ask("M5", "D:\\elsewhere.txt");
+    ASSERT_TRUE(fixture.PumpUntilResolved({elsewhere}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(fixture.volumes->Hanging(), 1);
+
+    fixture.volumes->ReleaseAll();
+    ASSERT_TRUE(fixture.PumpUntilResolved({second, third, fourth}));
+    // Answering quickly again, it has several workers again.
+    fixture.volumes->Hang("C:\\hangs\\");
+    const ImageId fifth = fixture.Ask("M6", "C:\\hangs\\6.txt");
+    const ImageId sixth = fixture.Ask("M7", "C:\\hangs\\7.txt");
+    EXPECT_TRUE(fixture.volumes->WaitForHanging(2));
+    fixture.volumes->ReleaseAll();
+    ASSERT_TRUE(fixture.PumpUntilResolved({fifth, sixth}));
+}
+
+// A volume that answered quickly and then hangs, with many pictures asked for before it could be
+// found slow, takes only its share of the requests: the pictures of the other volumes still find
+// room.
+TEST(PictureWorkerVolumes, AQuickVolumeThatHangsLeavesRoomForTheOthers) {
+    VolumeWidth fixture(std::chrono::seconds(60));
+    ASSERT_TRUE(fixture.PumpUntilResolved({fixture.Ask("M1", "C:\\first.txt")}));
+
+    fixture.volumes->Hang("C:\\hangs\\");
+    int refused = 0;
+    for (int i = 0; i < 200; ++i) {
+        const ImageId image = fixture.list.Add("H" + std::to_string(i), ImageSource::Entry("", "C:\\hangs\\" + std::to_string(i)));
+        refused += fixture.list.Request(image) == PictureRequest::Refused;
+    }
+    EXPECT_GT(refused, 0);
+    ASSERT_TRUE(fixture.volumes->WaitForHanging(2));
+    const ImageId elsewhere = fixture.Ask("M2", "D:\\elsewhere.txt");
+    ASSERT_TRUE(fixture.PumpUntilResolved({elsewhere}));
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "editor/image_list_win32.h"
 #include "editor/item_dialog_resources.h"
 #include "editor/item_dialog_win32.h"
+#include "editor/picture_workers_win32.h"
 #include "editor/menu_views.h"
 #include "editor/pictures_win32.h"
 #include "editor/tree_view_win32.h"
@@ -521,6 +523,56 @@ TEST_F(RealItemDialog, APictureChosenWithThePicturePickerShowsAndFileClearsIt) {
     EXPECT_EQ(launcher.Memory().LastIconFile, picture);
     EXPECT_EQ(dialog->Details().PicturePath(), "");
     EXPECT_TRUE(dialog->PreviewPicture().pixels.empty());
+}
+
+// Pumps this thread's messages (the workers' answers among them) until `done` holds, a while at most.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// The preview of an entry's picture is made on the picture workers: the dialog is there before
+// the picture, which fills in when it comes back; an answer for a picture the preview no longer
+// shows is dropped.
+TEST_F(RealItemDialog, AnEntrysPictureIsMadeOnTheWorkersAndFillsInWhenItComesBack) {
+    const std::string red = folder.Path("red.bmp");
+    WriteSolidBmp(red, 20, 0xFF0000);
+    Store(1, "M0", "Red", 1, "C:\\windows\\win.ini", red);
+    Store(2, "M0", "Notes", 1, "C:\\windows\\win.ini");
+    win::WindowsPictureWorkers workers(GetModuleHandleW(nullptr));
+    ItemDialogMemory memory;
+    win::ItemDialogWindow dialog(GetModuleHandleW(nullptr), host,
+                                 ItemDialogServices{views, window, settings, fs, memory, win::ProgramFolder(), kTitle},
+                                 &workers);
+    ASSERT_TRUE(dialog.Handle());
+
+    ASSERT_TRUE(dialog.LoadItem("M1"));
+    EXPECT_TRUE(dialog.PreviewPicture().pixels.empty());  // nothing was decoded here
+    ASSERT_TRUE(PumpUntil([&] { return !dialog.PreviewPicture().pixels.empty(); }));
+    EXPECT_EQ(dialog.PreviewPicture().width, 20);
+    EXPECT_EQ(dialog.PreviewPicture().pixels[0], 0xFFFF0000u);
+
+    // Asked for and cleared at once: what comes back for it does not show.
+    ASSERT_TRUE(dialog.LoadItem("M1"));
+    dialog.Details().cmdDeleteImage_Click();
+    Pixels probe;
+    int answers = 0;
+    ASSERT_TRUE(workers.StartPreview(ImageSource::Entry(red, {}), 64, [&](std::optional<win::PictureData>) { ++answers; }));
+    ASSERT_TRUE(PumpUntil([&] { return answers == 1; }));
+    EXPECT_FALSE(PumpUntil([] { return false; }, 300));  // and a while more for the dialog's own
+    EXPECT_TRUE(dialog.PreviewPicture().pixels.empty());
+
+    // Without a picture: the target's generic picture at once, the shell's icon when it is in.
+    ASSERT_TRUE(dialog.LoadItem("M2"));
+    EXPECT_EQ(dialog.PreviewPicture().width, 16);
+    ASSERT_TRUE(win::DrawFileIcon("C:\\windows\\win.ini", probe));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.PreviewPicture().pixels == probe; }));
 }
 
 // What lies beside the program decodes: the entries' default pictures and the icon file that the

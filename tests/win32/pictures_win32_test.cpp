@@ -548,6 +548,39 @@ TEST(ImageListMirror, StartQueuedHandsThePrefetchedPicturesToTheWorkersAtOnce) {
     EXPECT_FALSE(mirror.Idle()) << "the two refused wait for a picture to come back";
 }
 
+// Pictures come back from the workers one by one: those that come in at about the same time
+// are told together, shortly after, so their rows are drawn in one repaint rather than one each.
+TEST(ImageListMirror, PicturesThatComeBackTogetherAreShownWithOneRepaint) {
+    struct HeldMaking final : PictureMaking {
+        std::vector<std::function<void(Pixels)>> started;
+        Pixels Placeholder(const ImageSource&) override { return FakePictureMaker::Flat(0xFF808080u); }
+        bool Start(const ImageSource&, std::function<void(Pixels)> done) override {
+            started.push_back(std::move(done));
+            return true;
+        }
+    } making;
+    auto volumes = std::make_shared<HangingVolumes>();
+    HangingPictureMaker placeholders(volumes);
+    ImageList model;
+    model.SetPictureMaking(&making);
+    win::ImageListMirror mirror(model, placeholders);
+    int changes = 0;
+    mirror.OnPicturesChanged([&](ImageId) { ++changes; });
+    constexpr int kEntries = 200;
+    for (int i = 1; i <= kEntries; ++i) {
+        model.Add("M" + std::to_string(i), ImageSource::Entry("", "C:\\" + std::to_string(i)));
+        (void)mirror.IndexForDisplay("M" + std::to_string(i));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return making.started.size() == kEntries; }, 10000));
+    ASSERT_EQ(changes, 0);
+
+    for (auto& done : making.started) done(FakePictureMaker::Flat(0xFF00A000u));
+    EXPECT_EQ(changes, 0);
+    ASSERT_TRUE(PumpUntil([&] { return changes > 0; }, 10000));
+    EXPECT_EQ(changes, kEntries) << "every picture that came in is told in the same round";
+    for (int i = 1; i <= kEntries; ++i) EXPECT_TRUE(model.IsResolved(model.Find("M" + std::to_string(i)))) << i;
+}
+
 // The program's own workers: the shell's icon of a folder, made on a worker with the real
 // platform calls and handed back through the mailbox window.
 TEST(ImageListMirror, TheProgramsWorkersMakeTheShellIconOfATarget) {
