@@ -131,3 +131,43 @@ TEST(WindowsCodePage, EveryPageConvertsAsThePlatformDoes) {
         }
     }
 }
+
+// Every character of the basic plane on every page installed here, one by one: the tables of a
+// single-byte page give the platform's bytes and its verdict on exactness for each, and pages of
+// several bytes answer as the platform does.
+TEST(WindowsCodePage, EveryCharacterOfEveryPageConvertsAsThePlatformDoes) {
+    for (unsigned page : {1250u, 1251u, 1252u, 1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 874u, 437u, 737u, 775u,
+                          850u, 852u, 855u, 857u, 860u, 861u, 862u, 863u, 864u, 865u, 866u, 869u, 10000u, 10007u,
+                          20127u, 20866u, 21866u, 28591u, 28592u, 28595u, 28597u, 28599u, 28605u, 932u, 936u,
+                          949u, 950u, 1361u, 20932u}) {
+        CPINFO info{};
+        if (!GetCPInfo(page, &info)) continue;  // not installed here
+        SCOPED_TRACE("code page " + std::to_string(page));
+        win::WindowsCodePage codePage(page);
+        int mismatches = 0;
+        for (char32_t c = 1; c < 0x10000 && mismatches < 5; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            std::string text;
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xC0 | (c >> 6));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                text += static_cast<char>(0xE0 | (c >> 12));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+            const auto [bytes, exact] = PlatformEncode(page, text);
+            if (codePage.EncodeLossy(text) != std::optional<std::string>(bytes) ||
+                codePage.Encode(text) != (exact ? std::optional<std::string>(bytes) : std::nullopt)) {
+                ++mismatches;
+                ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c);
+            }
+        }
+        for (int b = 0; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            EXPECT_EQ(codePage.Decode(byte), PlatformDecode(page, byte)) << "byte " << b;
+        }
+    }
+}
