@@ -473,3 +473,44 @@ TEST_F(RealTree, ABatchOfChildrenUnderAClosedBranchSetsItsButtonOnce) {
     TreeView_Expand(control, Item("M1"), TVE_EXPAND);
     EXPECT_EQ(Texts(Children(Item("M1"))).size(), 500u);
 }
+
+// A branch that opened keeps working as its children come and go: emptied and given a child
+// again, expanded while empty and given its first, or filled under a branch not yet opened with
+// expanded nodes (as a drag moves a branch), it shows what the model holds.
+TEST_F(RealTree, ABranchOpenedOnceFollowsItsChildrenComingAndGoing) {
+    Store(1, "M0", "Games");
+    Store(2, "M1", "Chess");
+    Store(3, "M0", "Music");
+    Store(4, "M3", "Jazz");
+    views.BuildViews();
+    tree.SetExpanded(tree.Find("M1"), true);
+    ASSERT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Chess", "Music"));
+    tree.Remove(tree.Find("M2"));
+    tree.Add(tree.Find("M1"), "M9", "Go", "");
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Go", "Music"));
+    tree.SetExpanded(tree.Find("M1"), false);
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Music"));
+    SendMessageW(control, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(control, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Go", "Music"));
+
+    tree.Add(tree.Find("M9"), "M10", "Empty", "");
+    tree.SetExpanded(tree.Find("M10"), true);
+    tree.SetExpanded(tree.Find("M9"), true);
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Go", "Empty", "Music"));
+    tree.Add(tree.Find("M10"), "M11", "Inner", "");
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Go", "Empty", "Inner", "Music"));
+
+    // A branch of expanded nodes put under "Music", which has never opened: nothing of it is in
+    // the control until it is shown, and then all of it opens as the model has it.
+    const NodeId moved = tree.Add(tree.Find("M3"), "M20", "Moved", "");
+    tree.SetExpanded(moved, true);
+    const NodeId inner = tree.Add(moved, "M21", "Inside", "");
+    tree.SetExpanded(inner, true);
+    tree.Add(inner, "M22", "Deepest", "");
+    EXPECT_EQ(Item("M20"), nullptr);
+    tree.Select(tree.Find("M22"));
+    EXPECT_EQ(TreeView_GetSelection(control), Item("M22"));
+    EXPECT_THAT(VisibleRows(), ElementsAre("Main Menus", "Games", "Go", "Empty", "Inner", "Music", "Jazz", "Moved",
+                                           "Inside", "Deepest"));
+}
