@@ -130,6 +130,9 @@ void TreeViewMirror::OnAdded(NodeId node) {
     }
     if (ChildrenShown(parent)) {
         Insert(node);
+        // The control keeps a parent's button as it was last told (no children, when it was put in
+        // empty or its last child went): its first child brings the button back.
+        if (parent != kNoNode && model_.Node(parent).childCount == 1) SetChildrenFlag(parent);
     } else {
         SetChildrenFlag(parent);
     }

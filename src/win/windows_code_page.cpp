@@ -132,11 +132,14 @@ struct WindowsCodePage::SingleByteTables {
             AppendUtf8(tables->text[b], wide);
             // Only what converts back to this very byte, with no best fit: what the platform writes
             // for the character when asked for an exact conversion.
+            // A page whose exact conversion the platform refuses altogether (some symbol pages refuse
+            // the flag) is left to the platform's own calls.
             char back = 0;
             BOOL usedDefault = FALSE;
-            if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &usedDefault) == 1 &&
-                !usedDefault && back == byte)
-                tables->byteOf.emplace(wide, static_cast<unsigned char>(b));
+            const int written =
+                WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &usedDefault);
+            if (written == 0) return nullptr;
+            if (written == 1 && !usedDefault && back == byte) tables->byteOf.emplace(wide, static_cast<unsigned char>(b));
         }
         return tables;
     }
