@@ -7,7 +7,10 @@ void PopupMenu::SetOwnerWindow(std::uintptr_t window) { owner_ = window; }
 // The flag changes nothing the program can see; it is kept so that the menu answers what it was told.
 void PopupMenu::SetMenuFlag(bool flag) { flag_ = flag; }
 
-void PopupMenu::BindImageList(std::shared_ptr<MenuPictures> pictures) { pictures_ = std::move(pictures); }
+void PopupMenu::BindImageList(std::shared_ptr<MenuPictures> pictures) {
+    pictures_ = std::move(pictures);
+    ++version_;
+}
 
 void PopupMenu::Reserve(int items) {
     if (items <= 0) return;
@@ -40,12 +43,14 @@ int PopupMenu::AddMenuItem(std::string_view caption, std::string_view helpText, 
     // parents that were resolved before stay where they were. An empty key names nothing.
     if (!key.empty()) byKey_.try_emplace(std::string(key), index);
     items_.push_back(std::move(item));
+    ++version_;
     return index;
 }
 
 int PopupMenu::AddEntryItem(std::string_view caption, int parentIndex, int picture, std::string_view key) {
     const int index = AddMenuItem(caption, "", 0, parentIndex, picture, false, true, key);
     items_.back().entry = true;
+    ++version_;
     if (!key.empty()) entryByKey_.try_emplace(std::string(key), index);
     return index;
 }
@@ -71,17 +76,29 @@ std::string PopupMenu::KeyForIndex(int index) const {
 }
 
 // The setters pass over an index that names no item: callers hand them IndexForKey of a key
-// that may be missing, which answers 0.
+// that may be missing, which answers 0. Setting a picture always counts as a change: the image
+// list may hold another image at the same number since it was last set.
 void PopupMenu::SetItemIcon(int index, int picture) {
-    if (PopupMenuItem* item = Find(index)) item->picture = picture < 0 ? -1 : picture;
+    if (PopupMenuItem* item = Find(index)) {
+        item->picture = picture < 0 ? -1 : picture;
+        ++version_;
+    }
 }
 
 void PopupMenu::SetItemCaption(int index, std::string_view caption) {
-    if (PopupMenuItem* item = Find(index)) item->caption = caption;
+    if (PopupMenuItem* item = Find(index); item && item->caption != caption) {
+        item->caption = caption;
+        ++version_;
+    }
 }
 
+// The tray and the editor show the menu with different items; each popup sets them, mostly to
+// what they already are.
 void PopupMenu::SetItemVisible(int index, bool visible) {
-    if (PopupMenuItem* item = Find(index)) item->visible = visible;
+    if (PopupMenuItem* item = Find(index); item && item->visible != visible) {
+        item->visible = visible;
+        ++version_;
+    }
 }
 
 const PopupMenuItem* PopupMenu::Item(int index) const {

@@ -28,6 +28,12 @@ struct PopupMenuItem {
     std::vector<int> children;  // indexes of the items in this item's submenu, in order
 };
 
+// What a presenter made for a menu and keeps with it (see PopupMenu::KeepPresentation).
+class MenuPresentation {
+public:
+    virtual ~MenuPresentation() = default;
+};
+
 class PopupMenu {
 public:
     using ClickHandler = std::function<void(int index)>;
@@ -67,6 +73,17 @@ public:
     [[nodiscard]] std::uintptr_t OwnerWindow() const { return owner_; }
     [[nodiscard]] bool MenuFlag() const { return flag_; }
     [[nodiscard]] const std::shared_ptr<MenuPictures>& Pictures() const { return pictures_; }
+    // Changes whenever what the popup shows may have changed: an item added, a caption, a
+    // picture or the image list set, an item shown or hidden. A presenter that keeps what it made
+    // for the menu makes it again when this differs from the value it was made at.
+    [[nodiscard]] std::uint64_t Version() const { return version_; }
+
+    // Something a presenter made for this menu and keeps for the next time it is shown (the
+    // platform's menu, which is costly to make for a level of thousands); released with the menu.
+    void KeepPresentation(std::shared_ptr<MenuPresentation> presentation) const {
+        presentation_ = std::move(presentation);
+    }
+    [[nodiscard]] const std::shared_ptr<MenuPresentation>& Presentation() const { return presentation_; }
 
     // The Click event: raised with the chosen index after the popup has closed.
     void OnClick(ClickHandler handler) { click_ = std::move(handler); }
@@ -92,5 +109,8 @@ private:
     std::shared_ptr<MenuPictures> pictures_;
     ClickHandler click_;
     std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
+    std::uint64_t version_ = 0;
+    // Last, so that it goes first: what it holds may still look at the menu until then.
+    mutable std::shared_ptr<MenuPresentation> presentation_;
 };
 

@@ -92,6 +92,7 @@ Win32Popup::Win32Popup(const PopupMenu& model, MenuPictureStyle style, MenuObjec
       pictures_(model.Pictures()),
       menu_(objects_.NewMenu()) {
     if (menu_) Fill(menu_.get(), 0);
+    else complete_ = false;
 }
 
 // One level: the shown items under `parent`. An item that opens a submenu gets an empty menu,
@@ -134,6 +135,7 @@ void Win32Popup::Fill(HMENU menu, int parent) {
                 // No menu object is left for its items: it still shows where it stands, greyed,
                 // rather than vanishing with everything under it.
                 outOfMenus = true;
+                complete_ = false;
                 info.fState = (info.fState & ~MFS_ENABLED) | MFS_DISABLED;
             } else {
                 choosable = true;
@@ -148,7 +150,10 @@ void Win32Popup::Fill(HMENU menu, int parent) {
             info.hbmpItem = HBMMENU_CALLBACK;
         }
         // A refused item leaves the ones after it their chance: the fixed commands stay reachable.
-        if (!objects_.InsertItem(menu, position, info)) continue;
+        if (!objects_.InsertItem(menu, position, info)) {
+            complete_ = false;
+            continue;
+        }
         if (choosable) indexOfCommand_.push_back(index);
         if (submenu) unfilled_.emplace(submenu.release(), index);  // now the parent menu's to destroy
         if (drawn) drawnItems_[index] = DrawnItem{picture, item->ticked};
@@ -346,6 +351,16 @@ win::Unique<HWND, &DestroyWindow> CreateTracker(HWND owner, Win32Popup& popup) {
                                                              IsWindow(owner) ? owner : nullptr, nullptr, module, &popup));
 }
 
+// The popup kept with its menu, and the state of the menu it shows.
+struct KeptPopup final : MenuPresentation {
+    KeptPopup(const PopupMenu& menu, MenuPictureStyle style, MenuObjects* objects)
+        : version(menu.Version()), style(style), popup(menu, style, objects) {}
+    std::uint64_t version;
+    MenuPictureStyle style;
+    bool tracking = false;
+    Win32Popup popup;
+};
+
 }  // namespace
 
 int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray, MenuPictureStyle style,
@@ -356,7 +371,13 @@ int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
     const std::weak_ptr<const void> lifetime = menu.Lifetime();
     int chosen = 0;
     {
-        Win32Popup popup(menu, style, objects);
+        auto kept = std::dynamic_pointer_cast<KeptPopup>(menu.Presentation());
+        if (objects || !kept || kept->tracking || kept->version != menu.Version() || kept->style != style ||
+            !kept->popup.Complete()) {
+            menu.KeepPresentation(nullptr);  // the old popup's menus go before the new ones are made
+            kept = std::make_shared<KeptPopup>(menu, style, objects);
+        }
+        Win32Popup& popup = kept->popup;
         if (!popup.Handle() || GetMenuItemCount(popup.Handle()) <= 0) return 0;
         const auto tracker = CreateTracker(owner, popup);
         if (!tracker) return 0;
@@ -367,12 +388,19 @@ int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
         // only window that hears it. TPM_RETURNCMD keeps the choice from becoming WM_COMMAND.
         UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON;
         flags |= GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+        kept->tracking = true;
         const auto command = static_cast<UINT>(TrackPopupMenuEx(popup.Handle(), flags, screen.x, screen.y, tracker.get(), nullptr));
+        kept->tracking = false;
         // The tray manners: a message to the program makes the system switch to it properly, so
         // that the next popup from the tray also closes on a click elsewhere.
         if (fromTray) win::IgnoreFailure(PostMessageW(IsWindow(owner) ? owner : tracker.get(), WM_NULL, 0, 0));
         chosen = popup.IndexForCommand(command);
-    }  // the tracker first, then every menu and picture
+        // Kept only while it still shows the menu whole; a menu released meanwhile is not touched.
+        if (!lifetime.expired()) {
+            const bool keep = !objects && popup.Complete() && kept->version == menu.Version();
+            menu.KeepPresentation(keep ? std::move(kept) : nullptr);
+        }
+    }  // the tracker first, then every menu and picture not kept
     if (chosen != 0 && !lifetime.expired()) menu.RaiseClick(chosen);
     return chosen;
 }

@@ -70,6 +70,9 @@ public:
     bool RefreshPictures();
     // Whether any shown picture is a stand-in still.
     [[nodiscard]] bool HasStandIns() const { return !standIns_.empty(); }
+    // False once the platform refused a menu object or an item: such a popup shows less than
+    // the menu holds, and is not kept to be shown again.
+    [[nodiscard]] bool Complete() const { return complete_; }
 
 private:
     struct PendingPicture {
@@ -96,15 +99,20 @@ private:
     std::unordered_map<HMENU, std::vector<PendingPicture>> pending_;
     std::unordered_map<HMENU, int> unfilled_;                   // submenu -> the item whose items it shows
     std::vector<int> indexOfCommand_;                           // command c stands for indexOfCommand_[c - 1]
+    bool complete_ = true;
     win::Unique<HMENU, &DestroyMenu> menu_;
 };
 
 // Pops `menu` up at a screen point (on that point's monitor) and waits for the choice. While it is
-// open, pictures that come in replace their stand-ins. The popup is
-// destroyed before Click is raised with the chosen index, and Click is not raised when the menu
-// object was released while the popup was open. `fromTray` gives the tray manners: the popup's
-// window is brought to the foreground first, so that a click elsewhere closes it. Answers the
-// chosen index, 0 when the popup was closed without a choice.
+// open, pictures that come in replace their stand-ins. The platform's menu is kept with `menu`
+// and shown again while the menu is unchanged (PopupMenu::Version): the platform inserts an item
+// in time that grows with the items before it, so a level of thousands costs seconds to make
+// and must not be made again at every popup. Popups given their own `objects` are never kept.
+// The popup has closed before Click is raised with the chosen index (what it kept goes with the
+// menu object), and Click is not raised when the menu object was released while the popup was
+// open. `fromTray` gives the tray manners: the popup's window is brought to the foreground first,
+// so that a click elsewhere closes it. Answers the chosen index, 0 when the popup was closed
+// without a choice.
 int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
                        MenuPictureStyle style = MenuPictureStyleOfSystem(), MenuObjects* objects = nullptr);
 

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -146,6 +148,52 @@ TEST(PopupMenu, SettersChangeTheirItemAndPassOverIndexesThatNameNone) {
 
     menu.SetItemVisible(b, true);  // visibility lasts until changed back
     EXPECT_THAT(VisibleCaptions(menu), ElementsAre("Ä &new", "B"));
+}
+
+// A presenter keeps what it made for the menu while Version stays: every change to what a popup
+// shows must move it, and the tray's per-popup settings that change nothing must not.
+TEST(PopupMenu, VersionMovesWithEveryChangeAPopupShowsAndOnlyThen) {
+    PopupMenu menu;
+    const int a = menu.AddMenuItem("A", "", 0, 0, -1, false, true, "a");
+    const int b = menu.AddEntryItem("B", a, 3, "b");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"item added", [&] { menu.AddMenuItem("C", "", 0, 0, -1, false, true, "c"); }, true},
+        {"entry added", [&] { menu.AddEntryItem("D", b, -1, "d"); }, true},
+        {"caption", [&] { menu.SetItemCaption(a, "A2"); }, true},
+        {"same caption", [&] { menu.SetItemCaption(a, "A2"); }, false},
+        {"hidden", [&] { menu.SetItemVisible(b, false); }, true},
+        {"hidden again", [&] { menu.SetItemVisible(b, false); }, false},
+        {"shown", [&] { menu.SetItemVisible(b, true); }, true},
+        // The image list may hold another image at the same number since.
+        {"same picture", [&] { menu.SetItemIcon(b, 3); }, true},
+        {"image list", [&] { menu.BindImageList(std::make_shared<RecordingPictures>()); }, true},
+        {"index naming none", [&] {
+             menu.SetItemIcon(0, 1);
+             menu.SetItemCaption(99, "x");
+             menu.SetItemVisible(-1, false);
+         }, false},
+        {"flag", [&] { menu.SetMenuFlag(true); }, false},
+    };
+    for (const Case& c : cases) {
+        const auto before = menu.Version();
+        c.act();
+        EXPECT_EQ(menu.Version() != before, c.changes) << c.what;
+    }
+
+    // What a presenter keeps goes with the menu.
+    struct Kept : MenuPresentation {};
+    auto owned = std::make_unique<PopupMenu>();
+    auto kept = std::make_shared<Kept>();
+    const std::weak_ptr<Kept> watch = kept;
+    owned->KeepPresentation(std::move(kept));
+    EXPECT_FALSE(watch.expired());
+    owned.reset();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST(PopupMenu, KeepsOwnerFlagAndPictures) {

@@ -591,11 +591,10 @@ TEST_P(TrackedPopup, TheChoiceComesBackAfterThePopupIsGoneAndTheHandlerMayReleas
     std::vector<HBITMAP> shownBitmaps;  // the real ones
     HMENU shown = nullptr;
     std::vector<int> clicked;
-    bool goneAtClick = false;
+    bool closedAtClick = false;
     sample.menu->OnClick([&](int index) {
         clicked.push_back(index);
-        goneAtClick = PopupDriver::MenuWindows().empty() && shown && !IsMenu(shown);
-        for (HBITMAP bitmap : shownBitmaps) goneAtClick = goneAtClick && GetObjectType(bitmap) == 0;
+        closedAtClick = PopupDriver::MenuWindows().empty() && shown;
         sample.menu.reset();  // the dispatcher may rebuild the launcher menu here
     });
 
@@ -636,13 +635,69 @@ TEST_P(TrackedPopup, TheChoiceComesBackAfterThePopupIsGoneAndTheHandlerMayReleas
     EXPECT_FALSE(driver.timedOut);
     EXPECT_EQ(chosen, shell);
     EXPECT_THAT(clicked, ElementsAre(chosen));
-    EXPECT_TRUE(goneAtClick);
+    EXPECT_TRUE(closedAtClick);
     EXPECT_EQ(sample.menu, nullptr);
+    // The menu and its pictures went with the menu object released in the handler.
+    EXPECT_FALSE(IsMenu(shown));
+    for (HBITMAP bitmap : shownBitmaps) EXPECT_EQ(GetObjectType(bitmap), 0u);
     // Only the pictures of the menus that opened were made ("Deep" never showed), each once.
     EXPECT_THAT(pictures->asked, ::testing::UnorderedElementsAre(8, 12, 9, 10));
     if (GetParam() == MenuPictureStyle::Bitmaps) {
         EXPECT_EQ(shownBitmaps.size(), 4u);
     }
+}
+
+// Making the platform's menu costs time that grows with the square of a level's items (a level
+// of 20,000 takes seconds), so an unchanged menu shows the menu made for it before; any change
+// to what it shows has it made anew.
+TEST_P(TrackedPopup, AnUnchangedMenuIsShownAgainFromTheMenuMadeBeforeAndAChangeMakesItAnew) {
+    SampleMenu sample;
+    ApplyTrayMenuMode(*sample.menu);
+    OwnerWindow owner;
+    const int plain = sample.menu->IndexForKey("M6");
+    std::vector<std::string> captions;
+    const auto popUp = [&] {
+        HMENU shown = nullptr;
+        PopupDriver driver({WhenMenus(1, [&](HWND window) {
+            shown = MenuOf(window);
+            captions.clear();
+            for (const ShownItem& item : ReadMenu(shown)) captions.push_back(item.caption);
+            PopupDriver::Key(window, VK_ESCAPE);
+        })});
+        EXPECT_EQ(TrackLauncherPopup(*sample.menu, owner.hwnd, POINT{300, 200}, true, GetParam()), 0);
+        EXPECT_FALSE(driver.timedOut);
+        return shown;
+    };
+    const HMENU first = popUp();
+    ASSERT_NE(first, nullptr);
+    const std::size_t askedOnce = sample.pictures->asked.size();
+    ApplyTrayMenuMode(*sample.menu);  // as every tray popup does: it changes nothing
+    EXPECT_EQ(popUp(), first);
+    EXPECT_TRUE(IsMenu(first));
+    EXPECT_EQ(sample.pictures->asked.size(), askedOnce);  // the pictures are kept too
+
+    // Each kind of change shows: a caption, a picture, an item hidden, an item added.
+    const std::vector<std::function<void()>> changes = {
+        [&] { sample.menu->SetItemCaption(plain, "Plainer"); },
+        [&] { sample.menu->SetItemIcon(plain, 11); },
+        [&] { sample.menu->SetItemVisible(plain, false); },
+        [&] { AddEntryItem(*sample.menu, "M7", "Added", "M0"); },
+        [&] { ApplyEditMenuMode(*sample.menu, false); },
+    };
+    HMENU before = first;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        const HMENU again = popUp();
+        EXPECT_NE(again, before) << "change " << i;
+        EXPECT_FALSE(IsMenu(before)) << "change " << i;  // the old one went before the new one was made
+        before = again;
+    }
+    EXPECT_THAT(captions, ::testing::Contains(std::string("Added")));
+    EXPECT_THAT(captions, ::testing::Not(::testing::Contains(std::string("Plainer"))));
+
+    // Released with the menu object.
+    sample.menu.reset();
+    EXPECT_FALSE(IsMenu(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, TrackedPopup, ::testing::Values(MenuPictureStyle::Bitmaps, MenuPictureStyle::Drawn));
