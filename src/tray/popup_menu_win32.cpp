@@ -238,13 +238,19 @@ HBITMAP Win32Popup::PictureBitmap(int picture) {
         pixels = pictures_->PicturePixels(picture);
         final = pictures_->PictureFinal(picture);
     } catch (const std::exception&) {
-        pixels.clear();  // a picture that cannot be had is left out; the menu still opens
+        // A picture that cannot be had now is left out; the menu still opens, but is not kept,
+        // so that the next popup asks for the picture again.
+        pixels.clear();
+        complete_ = false;
     }
     if (pixels.size() != static_cast<std::size_t>(kMenuPictureSize) * kMenuPictureSize) return bitmap;
 
     uint32_t* bits = nullptr;
     win::UniqueBitmap made = win::CreateTopDownDib(kMenuPictureSize, kMenuPictureSize, bits);
-    if (!bits) return bitmap;
+    if (!bits) {
+        complete_ = false;  // the system refused the bitmap: the next popup tries again
+        return bitmap;
+    }
     std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
     // Kept before it is named in the cache, so a bitmap the list could not take is never cached.
     const HBITMAP handle = made.get();
@@ -268,7 +274,8 @@ bool Win32Popup::RefreshPictures() {
             }
             pixels = pictures_->PicturePixels(picture);
         } catch (const std::exception&) {
-            pixels.clear();  // the stand-in stays
+            pixels.clear();  // the stand-in stays, in this popup only
+            complete_ = false;
         }
         if (pixels.size() == static_cast<std::size_t>(kMenuPictureSize) * kMenuPictureSize) {
             GdiFlush();
@@ -379,6 +386,9 @@ int TrackLauncherPopup(PopupMenu& menu, HWND owner, POINT screen, bool fromTray,
         }
         Win32Popup& popup = kept->popup;
         if (!popup.Handle() || GetMenuItemCount(popup.Handle()) <= 0) return 0;
+        // A kept menu may still show stand-ins whose pictures came in while no popup was open:
+        // they go in before it is first painted.
+        win::IgnoreFailure(popup.RefreshPictures());
         const auto tracker = CreateTracker(owner, popup);
         if (!tracker) return 0;
         if (fromTray) win::IgnoreFailure(SetForegroundWindow(tracker.get()));

@@ -70,8 +70,9 @@ public:
     bool RefreshPictures();
     // Whether any shown picture is a stand-in still.
     [[nodiscard]] bool HasStandIns() const { return !standIns_.empty(); }
-    // False once the platform refused a menu object or an item: such a popup shows less than
-    // the menu holds, and is not kept to be shown again.
+    // False once the platform refused a menu object, an item or a picture's bitmap, or a
+    // picture could not be had: such a popup shows less than the menu holds, and is not kept to
+    // be shown again.
     [[nodiscard]] bool Complete() const { return complete_; }
 
 private:

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -820,6 +822,53 @@ TEST(Win32Popup, StandInsAreReplacedInPlaceWhenTheirPicturesComeIn) {
     EXPECT_TRUE(popup.RefreshPictures());
     EXPECT_EQ(Facts(plain).firstPixel, RecordingPictures::Colour(12));
     EXPECT_FALSE(popup.HasStandIns());
+}
+
+// A kept menu shown again takes in, before it is painted, the pictures that came in while no
+// popup was open; a picture that could not be had is asked for again by the next popup.
+TEST(Win32Popup, AKeptMenuShowsAgainWithThePicturesThatCameInSinceAndRetriesOnesItCouldNotHave) {
+    struct FlakyPictures : LatePictures {
+        std::set<int> failing;
+        std::vector<uint32_t> PicturePixels(int number) override {
+            if (failing.contains(number)) throw std::runtime_error("no picture now");
+            return LatePictures::PicturePixels(number);
+        }
+    };
+    {
+        const MenuPictureStyle style = MenuPictureStyle::Bitmaps;
+        auto pictures = std::make_shared<FlakyPictures>();
+        pictures->late = {12};
+        pictures->failing = {8};
+        auto menu = BuildLauncherMenu(0, pictures, FixedImagePosition);
+        AddEntryItem(*menu, "M1", "&Tools", "M0", 8);
+        AddEntryItem(*menu, "M6", "Plain", "M0", 12);
+        ApplyTrayMenuMode(*menu);
+        OwnerWindow owner;
+        // The first pixel of each picture the popup made, read as soon as the popup shows.
+        const auto firstPixels = [&] {
+            std::map<int, uint32_t> seen;
+            PopupDriver driver({WhenMenus(1, [&](HWND window) {
+                for (const ShownItem& item : ReadMenu(MenuOf(window))) {
+                    if (item.bitmap && item.bitmap != HBMMENU_CALLBACK) seen[item.index] = Facts(item.bitmap).firstPixel;
+                }
+                PopupDriver::Key(window, VK_ESCAPE);
+            })});
+            EXPECT_EQ(TrackLauncherPopup(*menu, owner.hwnd, POINT{300, 200}, true, style), 0);
+            EXPECT_FALSE(driver.timedOut);
+            return seen;
+        };
+        const int tools = menu->IndexForKey("M1"), plain = menu->IndexForKey("M6");
+        const auto first = firstPixels();
+        pictures->late.clear();
+        pictures->failing.clear();
+        const auto asked8 = std::count(pictures->asked.begin(), pictures->asked.end(), 8);
+        const auto second = firstPixels();
+        EXPECT_EQ(first.at(plain), LatePictures::kStandIn);
+        EXPECT_FALSE(first.contains(tools));
+        EXPECT_EQ(second.at(plain), RecordingPictures::Colour(12));
+        EXPECT_EQ(second.at(tools), RecordingPictures::Colour(8));
+        EXPECT_GT(std::count(pictures->asked.begin(), pictures->asked.end(), 8), asked8);  // asked again
+    }
 }
 
 // While the popup is open, its own timer looks for pictures that came in: the system's menu loop
