@@ -11,17 +11,6 @@ namespace win {
 
 namespace {
 
-// "Name|pattern|Name|pattern" as the dialog takes it: each part ended by a zero, the list by two.
-std::wstring DialogFilter(std::string_view filter) {
-    std::wstring parts = Widen(filter);
-    for (wchar_t& c : parts) {
-        if (c == L'|') c = L'\0';
-    }
-    parts.push_back(L'\0');
-    parts.push_back(L'\0');
-    return parts;
-}
-
 // The buffer the chosen folder's path is written into: 300 characters, more than any path the
 // call can give.
 constexpr std::size_t kFolderPathCapacity = 300;

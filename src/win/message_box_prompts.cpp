@@ -10,17 +10,6 @@ namespace win {
 
 namespace {
 
-// "Name|pattern|Name|pattern" as the dialog takes it: each part ended by a zero, the list by two.
-std::wstring DialogFilter(std::string_view filter) {
-    std::wstring parts = Widen(filter);
-    for (wchar_t& c : parts) {
-        if (c == L'|') c = L'\0';
-    }
-    parts.push_back(L'\0');
-    parts.push_back(L'\0');
-    return parts;
-}
-
 // The dialog with an empty file name; the name the user chose, or nothing when cancelled (or when
 // the dialog itself failed, which the user has already seen).
 std::optional<std::string> PickFile(HWND owner, const FileDialogSpec& request, bool save) {

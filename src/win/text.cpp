@@ -20,4 +20,14 @@ std::string Narrow(std::wstring_view utf16) {
     return out;
 }
 
+std::wstring DialogFilter(std::string_view filter) {
+    std::wstring parts = Widen(filter);
+    for (wchar_t& c : parts) {
+        if (c == L'|') c = L'\0';
+    }
+    parts.push_back(L'\0');
+    parts.push_back(L'\0');
+    return parts;
+}
+
 }  // namespace win
