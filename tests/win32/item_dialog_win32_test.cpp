@@ -33,6 +33,7 @@
 #include "win/windows_file_system.h"
 #include "win32/dialog_driver.h"
 #include "win32/scratch_folder.h"
+#include "win32/host_window.h"
 
 using ::testing::ElementsAre;
 
@@ -44,16 +45,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND CreateHost() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &HostProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TkItemDialogTestHost";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"TkItemDialogTestHost", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
-}
+HWND CreateHost() { return CreateTestHost(L"TkItemDialogTestHost", &HostProcedure, 400, 400); }
 
 std::string TextOf(HWND window) {
     wchar_t text[512] = {};

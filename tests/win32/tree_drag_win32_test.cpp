@@ -29,6 +29,7 @@
 #include "win/windows_code_page.h"
 #include "win/windows_file_system.h"
 #include "win32/scratch_folder.h"
+#include "win32/host_window.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -58,16 +59,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND CreateHost() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &HostProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TkDragTestHost";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"TkDragTestHost", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 320, 420, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
+HWND CreateHost() { return CreateTestHost(L"TkDragTestHost", &HostProcedure, 320, 420); }
 
 HGLOBAL GlobalCopy(const void* bytes, std::size_t size) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);

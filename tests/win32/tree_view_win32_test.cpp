@@ -16,6 +16,7 @@
 #include "win/text.h"
 #include "win/windows_file_system.h"
 #include "win32/scratch_folder.h"
+#include "win32/host_window.h"
 
 using ::testing::ElementsAre;
 
@@ -32,16 +33,7 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND CreateHost() {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = &HostProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"TkTreeTestHost";
-    RegisterClassExW(&windowClass);
-    return CreateWindowExW(0, L"TkTreeTestHost", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-}
+HWND CreateHost() { return CreateTestHost(L"TkTreeTestHost", &HostProcedure, 300, 400); }
 
 // A 24-bit BMP of one colour, so every entry's picture can be told apart on the screen.
 void WriteSolidBmp(const std::string& path, std::uint32_t rgb) {
